@@ -1,0 +1,45 @@
+#pragma once
+
+#include "kit/foundation/Value.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+struct Notification {
+    QString name;
+    Value object;
+    Value userInfo;
+};
+
+// Notifications by name between screens. Observers are held weakly: a callback runs only while
+// its owner is alive, and never after. Main thread only; delivery is synchronous, in the order
+// the observers were added.
+class NotificationCenter {
+public:
+    static NotificationCenter& defaultCenter();
+
+    using Callback = std::function<void(const Notification&)>;
+
+    // Observes name from any sender for as long as owner lives.
+    void addObserver(std::weak_ptr<const void> owner, const QString& name, Callback callback);
+    // Removes every observation of owner (of one name when name is given).
+    void removeObserver(const void* owner, const QString& name = {});
+
+    void post(const QString& name, Value object = {}, Value userInfo = {});
+
+private:
+    struct Entry {
+        std::weak_ptr<const void> owner;
+        const void* key;
+        QString name;
+        Callback callback;
+    };
+    std::vector<Entry> m_entries;
+};
+
+} // namespace kit

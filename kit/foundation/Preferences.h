@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kit/foundation/Value.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace kit {
+
+// The standard preferences store: one JSON file in the data folder, readable only by its owner.
+// Values of the kinds the store accepts (text, numbers, booleans, lists and dictionaries of
+// them); storing nothing or the JSON null removes the key. Main thread only.
+class Preferences {
+public:
+    static Preferences& standard();
+
+    // The data folder: QStandardPaths' application data folder unless set (the phone's
+    // --data-dir, or a test fixture). Setting it drops the standard store, so the next
+    // standard() reads the file in the new folder.
+    static void setDataDirectory(const QString& path);
+    static QString dataDirectory();
+
+    explicit Preferences(const QString& filePath);
+    ~Preferences(); // writes pending changes
+
+    Value object(const QString& key) const;
+    void setObject(const Value& value, const QString& key);
+    void removeObject(const QString& key) { setObject(Value(), key); }
+
+    // Nothing for an absent key or a value that is not text or a number (a number as its text).
+    Value string(const QString& key) const;
+    bool boolValue(const QString& key) const;
+    void setBool(bool value, const QString& key) { setObject(Value(value), key); }
+
+    // Writes the store through now: temporary file, flush, rename. False when it failed (the
+    // previous file is then left whole). Changes not written through are written soon after
+    // they are made and at exit.
+    bool synchronize();
+
+    QString filePath() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace kit
