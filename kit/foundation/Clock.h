@@ -19,7 +19,11 @@ public:
     virtual ~Clock() = default;
 
     static Clock& current();
-    // Replaces the process clock (tests); nothing replaces it while timers are pending.
+    // The same clock as a shared reference, for objects that must cancel their tasks on the
+    // clock that ran them even after another clock was installed.
+    static std::shared_ptr<Clock> currentShared();
+    // Replaces the process clock (tests); nothing (a null pointer) restores a system clock.
+    // Tasks pending on the previous clock stay with it.
     static void setCurrent(std::shared_ptr<Clock> clock);
 
     // Wall time, in the phone's time zone.

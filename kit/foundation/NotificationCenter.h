@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,8 +18,10 @@ struct Notification {
 };
 
 // Notifications by name between screens. Observers are held weakly: a callback runs only while
-// its owner is alive, and never after. Main thread only; delivery is synchronous, in the order
-// the observers were added.
+// its owner is alive, and never after; the owner is kept alive for the duration of its call.
+// Main thread only; delivery is synchronous, in the order the observers were added. An observer
+// removed while a notification is delivered is not called for it; one added meanwhile is called
+// from the next post on.
 class NotificationCenter {
 public:
     static NotificationCenter& defaultCenter();
@@ -34,12 +37,14 @@ public:
 
 private:
     struct Entry {
+        std::uint64_t id;
         std::weak_ptr<const void> owner;
         const void* key;
         QString name;
         Callback callback;
     };
     std::vector<Entry> m_entries;
+    std::uint64_t m_nextId = 1;
 };
 
 } // namespace kit

@@ -21,10 +21,16 @@ public:
     static void setDataDirectory(const QString& path);
     static QString dataDirectory();
 
+    // A store kept in filePath. A file that cannot be read or parsed is moved aside (its name
+    // with ".corrupt-<time>") and the store starts empty, with a warning in the log.
     explicit Preferences(const QString& filePath);
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
     ~Preferences(); // writes pending changes
 
     Value object(const QString& key) const;
+    // A value the store refuses (nothing, the JSON null, an object, or a list or dictionary
+    // holding one) removes the key.
     void setObject(const Value& value, const QString& key);
     void removeObject(const QString& key) { setObject(Value(), key); }
 
@@ -35,10 +41,14 @@ public:
 
     // Writes the store through now: temporary file, flush, rename. False when it failed (the
     // previous file is then left whole). Changes not written through are written soon after
-    // they are made and at exit.
+    // they are made (kWriteBehind later, on the current clock), when the store is destroyed and
+    // when the application object goes away.
     bool synchronize();
+    static constexpr double kWriteBehind = 1.0;
 
     QString filePath() const;
+    // Every stored key and value, in the order the keys were first stored.
+    Dictionary dictionaryRepresentation() const;
 
 private:
     struct Impl;

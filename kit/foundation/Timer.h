@@ -10,7 +10,9 @@ namespace kit {
 enum class Repeats { No, Yes };
 
 // A timer on the main run loop. The run loop holds a scheduled timer, and the timer holds its
-// target, until it is invalidated (a one-shot timer invalidates itself after firing).
+// target, until it is invalidated (a one-shot timer invalidates itself after firing). A repeating
+// timer fires every interval counted from its scheduled firings; an interval of zero or less is
+// taken as 0.1 ms.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     static std::shared_ptr<Timer> scheduled(double intervalSeconds, Repeats repeats,
@@ -36,6 +38,7 @@ private:
     std::function<void()> m_onFire;
     std::shared_ptr<void> m_target;
     std::shared_ptr<Timer> m_self; // the run loop's hold while valid
+    std::weak_ptr<Clock> m_clock;  // the clock the pending firing is scheduled on
     Clock::TaskId m_task = 0;
     bool m_valid = true;
 };

@@ -57,15 +57,15 @@ class Value {
 public:
     enum class Type { Nothing, Null, Bool, Integer, Double, Text, List, Dictionary, Object };
 
-    Value();                                   // nothing
-    Value(bool b);                             // NOLINT: implicit on purpose, like the platform's
-    Value(int i);                              // NOLINT
-    Value(qint64 i);                           // NOLINT
-    Value(double d);                           // NOLINT
-    Value(const char* utf8);                   // NOLINT
-    Value(const QString& text);                // NOLINT
-    Value(kit::List list);                     // NOLINT
-    Value(kit::Dictionary dictionary);         // NOLINT
+    Value();                                     // nothing
+    Value(bool b);                               // NOLINT: implicit on purpose, like the platform's
+    Value(int i);                                // NOLINT
+    Value(qint64 i);                             // NOLINT
+    Value(double d);                             // NOLINT
+    Value(const char* utf8);                     // NOLINT
+    Value(const QString& text);                  // NOLINT
+    Value(kit::List list);                       // NOLINT
+    Value(kit::Dictionary dictionary);           // NOLINT
     Value(std::shared_ptr<const Object> object); // NOLINT
 
     static Value null();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace kit {
+
+// Small files of the data folder that only their owner may read (preferences, secrets).
+namespace ownerfile {
+
+// Writes data to path through a temporary file in the same folder (mode 0600), flushed to disk
+// and renamed over path, so a reader sees the previous file or the new one, never a part. False
+// when it failed; the previous file is then left as it was.
+bool writeAtomically(const QString& path, const QByteArray& data);
+
+// The whole file; nothing when it cannot be read. A missing file is not an error: exists is
+// set false and the result is an empty array.
+std::optional<QByteArray> read(const QString& path, bool* exists = nullptr);
+
+// Moves an unreadable file aside as "<name>.corrupt-<yyyyMMddHHmmss>" (clock time), with a
+// counter when that name is taken. Gives the new path, or an empty text when the move failed.
+QString moveAside(const QString& path);
+
+// Test seam: while set, every write stops after this many bytes and fails, as a full disk or a
+// crash in the middle of writing would. Negative: writes run normally.
+void setWriteLimitForTesting(qint64 bytes);
+
+} // namespace ownerfile
+
+} // namespace kit

@@ -1,0 +1,72 @@
+#include "kit/foundation/Log.h"
+
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcApp, "evremote.app")
+Q_LOGGING_CATEGORY(lcService, "evremote.service")
+Q_LOGGING_CATEGORY(lcNet, "evremote.net")
+Q_LOGGING_CATEGORY(lcKit, "evremote.kit")
+
+namespace kit {
+
+namespace {
+
+const QString kMask = QStringLiteral("******");
+
+bool namesPassword(const QString& key) {
+    return key.contains(QLatin1String("password"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+Value maskPasswords(const Value& value) {
+    if (value.isDictionary()) {
+        Dictionary masked;
+        for (const auto& [key, element] : value.dictionary()) {
+            if (namesPassword(key) && !element.isNothing() && !element.isNull())
+                masked.insert(key, kMask);
+            else
+                masked.insert(key, maskPasswords(element));
+        }
+        return masked;
+    }
+    if (value.isList()) {
+        List masked;
+        masked.reserve(value.list().size());
+        for (const auto& element : value.list())
+            masked.push_back(maskPasswords(element));
+        return masked;
+    }
+    if (value.isText()) {
+        // A text may itself carry pairs (a query string, a JSON body).
+        const QString masked = maskPasswords(value.text());
+        return masked == value.text() ? value : Value(masked);
+    }
+    return value;
+}
+
+QString maskPasswords(const QString& text) {
+    if (!text.contains(QLatin1String("password"), Qt::CaseInsensitive))
+        return text;
+    static const auto options = QRegularExpression::CaseInsensitiveOption;
+    // JSON: "…password…": "value" or a bare value (number, true, …).
+    static const QRegularExpression json(
+        QStringLiteral(R"re(("[^"]*password[^"]*"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re"),
+        options);
+    // Description: …password… = value;  or "…password…" = "value";
+    static const QRegularExpression description(
+        QStringLiteral(
+            R"re(("?[\w.\-]*password[\w.\-]*"?\s*=\s*)("(?:[^"\\]|\\.)*"|[^;\n]*)(;))re"),
+        options);
+    // Query string: …password…=value up to & or the end.
+    static const QRegularExpression query(
+        QStringLiteral(R"re(((?:^|[?&\s])[\w.\-%]*password[\w.\-%]*=)([^&\s#;]*))re"), options);
+
+    QString out = text;
+    out.replace(json, QStringLiteral("\\1\"") + kMask + QStringLiteral("\""));
+    out.replace(description, QStringLiteral("\\1") + kMask + QStringLiteral("\\3"));
+    out.replace(query, QStringLiteral("\\1") + kMask);
+    return out;
+}
+
+} // namespace kit

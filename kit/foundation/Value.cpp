@@ -1,0 +1,480 @@
+#include "kit/foundation/Value.h"
+
+#include <QLocale>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+#include <variant>
+
+namespace kit {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Answers nest a few levels; anything deeper than this is hostile and reads as nothing.
+constexpr int kMaxJsonDepth = 256;
+
+} // namespace
+
+struct Value::Data {
+    std::variant<std::nullptr_t, bool, qint64, double, QString, List, Dictionary,
+                 std::shared_ptr<const Object>>
+        v;
+};
+
+// --- Dictionary ---------------------------------------------------------------------------
+
+Dictionary::Dictionary(std::initializer_list<Entry> entries) {
+    for (const auto& [key, value] : entries)
+        insert(key, value);
+}
+
+bool Dictionary::contains(QStringView key) const {
+    for (const auto& entry : m_entries)
+        if (entry.first == key)
+            return true;
+    return false;
+}
+
+Value Dictionary::value(QStringView key) const {
+    for (const auto& entry : m_entries)
+        if (entry.first == key)
+            return entry.second;
+    return {};
+}
+
+void Dictionary::insert(const QString& key, Value value) {
+    for (auto& entry : m_entries) {
+        if (entry.first == key) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    m_entries.emplace_back(key, std::move(value));
+}
+
+void Dictionary::remove(QStringView key) {
+    std::erase_if(m_entries, [&](const Entry& entry) { return entry.first == key; });
+}
+
+std::vector<QString> Dictionary::keys() const {
+    std::vector<QString> out;
+    out.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
+        out.push_back(entry.first);
+    return out;
+}
+
+bool Dictionary::operator==(const Dictionary& other) const {
+    if (m_entries.size() != other.m_entries.size())
+        return false;
+    for (const auto& [key, value] : m_entries) {
+        if (!other.contains(key) || !(other.value(key) == value))
+            return false;
+    }
+    return true;
+}
+
+// --- Value: construction --------------------------------------------------------------------
+
+Value::Value() = default;
+Value::Value(bool b) : m_data(std::make_shared<const Data>(Data{b})) {}
+Value::Value(int i) : m_data(std::make_shared<const Data>(Data{qint64(i)})) {}
+Value::Value(qint64 i) : m_data(std::make_shared<const Data>(Data{i})) {}
+Value::Value(double d) : m_data(std::make_shared<const Data>(Data{d})) {}
+Value::Value(const char* utf8)
+    : m_data(std::make_shared<const Data>(Data{QString::fromUtf8(utf8)})) {}
+Value::Value(const QString& text) : m_data(std::make_shared<const Data>(Data{text})) {}
+Value::Value(kit::List list) : m_data(std::make_shared<const Data>(Data{std::move(list)})) {}
+Value::Value(kit::Dictionary dictionary)
+    : m_data(std::make_shared<const Data>(Data{std::move(dictionary)})) {}
+Value::Value(std::shared_ptr<const Object> object)
+    : m_data(object ? std::make_shared<const Data>(Data{std::move(object)}) : nullptr) {}
+
+Value Value::null() {
+    Value v;
+    v.m_data = std::make_shared<const Data>(Data{nullptr});
+    return v;
+}
+
+Value::Type Value::type() const {
+    if (!m_data)
+        return Type::Nothing;
+    switch (m_data->v.index()) {
+    case 0:
+        return Type::Null;
+    case 1:
+        return Type::Bool;
+    case 2:
+        return Type::Integer;
+    case 3:
+        return Type::Double;
+    case 4:
+        return Type::Text;
+    case 5:
+        return Type::List;
+    case 6:
+        return Type::Dictionary;
+    default:
+        return Type::Object;
+    }
+}
+
+// --- Value: direct access -------------------------------------------------------------------
+
+QString Value::text() const {
+    if (isText())
+        return std::get<QString>(m_data->v);
+    return {};
+}
+
+const kit::List& Value::list() const {
+    static const kit::List empty;
+    if (isList())
+        return std::get<kit::List>(m_data->v);
+    return empty;
+}
+
+const kit::Dictionary& Value::dictionary() const {
+    static const kit::Dictionary empty;
+    if (isDictionary())
+        return std::get<kit::Dictionary>(m_data->v);
+    return empty;
+}
+
+std::shared_ptr<const Object> Value::object() const {
+    if (isObject())
+        return std::get<std::shared_ptr<const Object>>(m_data->v);
+    return {};
+}
+
+// --- Value: readers -------------------------------------------------------------------------
+
+namespace {
+
+QString doubleDescription(double d) {
+    if (std::isnan(d))
+        return QStringLiteral("nan");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    // Whole values print as whole numbers (200.0 gives "200"), as the platform's formatter does.
+    if (d == std::trunc(d) && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
+// The leading number of a text, as the platform's text readers take it: optional blanks, one
+// sign, decimal digits (and, when fraction is set, a fractional part and an exponent).
+QByteArray leadingNumber(const QString& text, bool fraction) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && isBlank(text[i]))
+        ++i;
+    QByteArray out;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        out.append(char(text[i++].unicode()));
+    bool digits = false;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+        out.append(char(text[i++].unicode()));
+        digits = true;
+    }
+    if (fraction) {
+        if (i < n && text[i] == u'.') {
+            QByteArray part(".");
+            qsizetype j = i + 1;
+            while (j < n && text[j] >= u'0' && text[j] <= u'9') {
+                part.append(char(text[j++].unicode()));
+                digits = true;
+            }
+            out.append(part);
+            i = j;
+        }
+        if (digits && i < n && (text[i] == u'e' || text[i] == u'E')) {
+            QByteArray part("e");
+            qsizetype j = i + 1;
+            if (j < n && (text[j] == u'+' || text[j] == u'-'))
+                part.append(char(text[j++].unicode()));
+            bool expDigits = false;
+            while (j < n && text[j] >= u'0' && text[j] <= u'9') {
+                part.append(char(text[j++].unicode()));
+                expDigits = true;
+            }
+            if (expDigits)
+                out.append(part);
+        }
+    }
+    return digits ? out : QByteArray();
+}
+
+qint64 clampToLongLong(double d) {
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d); // cut toward zero
+}
+
+qint64 textToLongLong(const QString& text) {
+    const QByteArray number = leadingNumber(text, false);
+    if (number.isEmpty())
+        return 0;
+    bool negative = number.startsWith('-');
+    qint64 value = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9')
+            continue;
+        const int digit = c - '0';
+        if (negative) {
+            if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+                return std::numeric_limits<qint64>::min();
+            value = value * 10 - digit;
+        } else {
+            if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+                return std::numeric_limits<qint64>::max();
+            value = value * 10 + digit;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+QString Value::description() const {
+    switch (type()) {
+    case Type::Nothing:
+        return QStringLiteral("(null)");
+    case Type::Null:
+        return QStringLiteral("<null>");
+    case Type::Bool:
+        return std::get<bool>(m_data->v) ? QStringLiteral("1") : QStringLiteral("0");
+    case Type::Integer:
+        return QString::number(std::get<qint64>(m_data->v));
+    case Type::Double:
+        return doubleDescription(std::get<double>(m_data->v));
+    case Type::Text:
+        return std::get<QString>(m_data->v);
+    case Type::List:
+    case Type::Dictionary:
+        return QString::fromUtf8(toJson());
+    case Type::Object:
+        return std::get<std::shared_ptr<const Object>>(m_data->v)->description();
+    }
+    return {};
+}
+
+qint64 Value::longLongValue() const {
+    switch (type()) {
+    case Type::Bool:
+        return std::get<bool>(m_data->v) ? 1 : 0;
+    case Type::Integer:
+        return std::get<qint64>(m_data->v);
+    case Type::Double:
+        return clampToLongLong(std::get<double>(m_data->v));
+    case Type::Text:
+        return textToLongLong(std::get<QString>(m_data->v));
+    default:
+        return 0;
+    }
+}
+
+qint32 Value::intValue() const {
+    const qint64 v = longLongValue();
+    if (v > std::numeric_limits<qint32>::max())
+        return std::numeric_limits<qint32>::max();
+    if (v < std::numeric_limits<qint32>::min())
+        return std::numeric_limits<qint32>::min();
+    return qint32(v);
+}
+
+double Value::doubleValue() const {
+    switch (type()) {
+    case Type::Bool:
+        return std::get<bool>(m_data->v) ? 1.0 : 0.0;
+    case Type::Integer:
+        return double(std::get<qint64>(m_data->v));
+    case Type::Double:
+        return std::get<double>(m_data->v);
+    case Type::Text: {
+        const QByteArray number = leadingNumber(std::get<QString>(m_data->v), true);
+        if (number.isEmpty())
+            return 0.0;
+        bool ok = false;
+        const double d = number.toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+bool Value::boolValue() const {
+    if (isText()) {
+        // The platform also takes a leading Y or T ("YES", "true") as true.
+        const QString trimmed = std::get<QString>(m_data->v).trimmed();
+        if (!trimmed.isEmpty()) {
+            const QChar c = trimmed.front().toLower();
+            if (c == u'y' || c == u't')
+                return true;
+        }
+        return longLongValue() != 0;
+    }
+    if (isDouble())
+        return std::get<double>(m_data->v) != 0.0;
+    return longLongValue() != 0;
+}
+
+Value Value::operator[](QStringView key) const {
+    if (!isDictionary())
+        return {};
+    return std::get<kit::Dictionary>(m_data->v).value(key);
+}
+
+Value Value::at(qsizetype index) const {
+    if (!isList())
+        return {};
+    const auto& l = std::get<kit::List>(m_data->v);
+    if (index < 0 || index >= qsizetype(l.size()))
+        return {};
+    return l[size_t(index)];
+}
+
+// --- Value: JSON ----------------------------------------------------------------------------
+
+namespace {
+
+// Nesting depth of a JSON text, counting brackets outside strings; stops early past the limit.
+bool nestsTooDeep(const QByteArray& json) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+Value fromJsonNode(const Json& node) {
+    switch (node.type()) {
+    case Json::value_t::null:
+        return Value::null();
+    case Json::value_t::boolean:
+        return Value(node.get<bool>());
+    case Json::value_t::number_integer:
+        return Value(qint64(node.get<Json::number_integer_t>()));
+    case Json::value_t::number_unsigned: {
+        const auto u = node.get<Json::number_unsigned_t>();
+        if (u <= Json::number_unsigned_t(std::numeric_limits<qint64>::max()))
+            return Value(qint64(u));
+        return Value(double(u));
+    }
+    case Json::value_t::number_float:
+        return Value(node.get<double>());
+    case Json::value_t::string: {
+        const auto& s = node.get_ref<const std::string&>();
+        return Value(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    }
+    case Json::value_t::array: {
+        List list;
+        list.reserve(node.size());
+        for (const auto& element : node)
+            list.push_back(fromJsonNode(element));
+        return Value(std::move(list));
+    }
+    case Json::value_t::object: {
+        Dictionary dictionary;
+        for (const auto& [key, element] : node.items())
+            dictionary.insert(QString::fromStdString(key), fromJsonNode(element));
+        return Value(std::move(dictionary));
+    }
+    default:
+        return {};
+    }
+}
+
+Json toJsonNode(const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Nothing:
+    case Value::Type::Null:
+        return nullptr;
+    case Value::Type::Bool:
+        return value.boolValue();
+    case Value::Type::Integer:
+        return std::int64_t(value.longLongValue());
+    case Value::Type::Double: {
+        const double d = value.doubleValue();
+        if (!std::isfinite(d))
+            return nullptr;
+        return d;
+    }
+    case Value::Type::Text:
+        return value.text().toStdString();
+    case Value::Type::List: {
+        Json array = Json::array();
+        for (const auto& element : value.list())
+            array.push_back(toJsonNode(element));
+        return array;
+    }
+    case Value::Type::Dictionary: {
+        Json object = Json::object();
+        for (const auto& [key, element] : value.dictionary())
+            object[key.toStdString()] = toJsonNode(element);
+        return object;
+    }
+    case Value::Type::Object:
+        return value.description().toStdString();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Value Value::fromJson(const QByteArray& json) {
+    if (nestsTooDeep(json))
+        return {};
+    Json parsed = Json::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array()))
+        return {};
+    return fromJsonNode(parsed);
+}
+
+QByteArray Value::toJson() const {
+    const std::string out = toJsonNode(*this).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+bool Value::operator==(const Value& other) const {
+    if (m_data == other.m_data)
+        return true;
+    if (type() != other.type())
+        return false;
+    if (!m_data || !other.m_data)
+        return false;
+    return m_data->v == other.m_data->v;
+}
+
+} // namespace kit
