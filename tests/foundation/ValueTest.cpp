@@ -1,0 +1,137 @@
+#include "kit/foundation/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using kit::Dictionary;
+using kit::List;
+using kit::Value;
+
+namespace {
+
+const Value kAnswer = Value::fromJson(R"({
+    "resultTypper": {"objectType": 1, "typedObject": {
+        "resultCode": 1, "statusCode": 200, "text200": "200", "mixed": "2a", "letters": "abc",
+        "blank": "  -42 apples", "nullField": null, "yes": true, "no": false,
+        "fraction": 2.9, "negFraction": -2.9, "big": 9007199254740993,
+        "list": [1, 2], "dict": {"a": 1}, "real": " 31.25e1x", "whole": 200.0}}})");
+
+Value field(const char* name) {
+    return kAnswer["resultTypper"]["typedObject"][name];
+}
+
+} // namespace
+
+TEST(Value, ReadersFollowTheAnswerReadingRules) {
+    struct Case {
+        const char* field;
+        const char* text;
+        qint64 whole;
+        double real;
+    };
+    const Case cases[] = {
+        {"statusCode", "200", 200, 200.0},
+        {"text200", "200", 200, 200.0},
+        {"mixed", "2a", 2, 2.0},
+        {"letters", "abc", 0, 0.0},
+        {"blank", "  -42 apples", -42, -42.0},
+        {"missing", "(null)", 0, 0.0},
+        {"nullField", "<null>", 0, 0.0},
+        {"yes", "1", 1, 1.0},
+        {"no", "0", 0, 0.0},
+        {"fraction", "2.9", 2, 2.9},
+        {"negFraction", "-2.9", -2, -2.9},
+        {"big", "9007199254740993", 9007199254740993LL, 9007199254740992.0},
+        {"list", "[1,2]", 0, 0.0},
+        {"dict", R"({"a":1})", 0, 0.0},
+        {"real", " 31.25e1x", 31, 312.5},
+        {"whole", "200", 200, 200.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const Value v = field(c.field);
+        EXPECT_EQ(v.description(), QString::fromUtf8(c.text));
+        EXPECT_EQ(v.longLongValue(), c.whole);
+        EXPECT_EQ(v.intValue(), qint32(std::clamp<qint64>(c.whole, INT32_MIN, INT32_MAX)));
+        EXPECT_DOUBLE_EQ(v.doubleValue(), c.real);
+    }
+}
+
+TEST(Value, MissingLevelsReadAsAbsent) {
+    EXPECT_TRUE(kAnswer["nothing"]["typedObject"]["resultCode"].isNothing());
+    EXPECT_TRUE(Value()["a"]["b"].isNothing());
+    EXPECT_TRUE(field("nullField")["x"].isNothing());
+    EXPECT_TRUE(field("list")["x"].isNothing());
+    EXPECT_TRUE(field("text200")["x"].isNothing());
+    EXPECT_EQ(field("list").at(1), Value(2));
+    EXPECT_TRUE(field("list").at(2).isNothing());
+    EXPECT_TRUE(field("list").at(-1).isNothing());
+    EXPECT_TRUE(field("dict").at(0).isNothing());
+}
+
+TEST(Value, WholeNumbersClampInsteadOfOverflowing) {
+    EXPECT_EQ(Value("99999999999999999999999").longLongValue(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Value("-99999999999999999999999").longLongValue(),
+              std::numeric_limits<qint64>::min());
+    EXPECT_EQ(Value("3000000000").intValue(), std::numeric_limits<qint32>::max());
+    EXPECT_EQ(Value(1e300).longLongValue(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Value(std::numeric_limits<double>::quiet_NaN()).longLongValue(), 0);
+    EXPECT_EQ(Value("+7").intValue(), 7);
+    EXPECT_EQ(Value("- 7").intValue(), 0);
+}
+
+TEST(Value, FromJsonAcceptsOnlyObjectsAndArrays) {
+    const char* nothing[] = {"",  "42",   "\"text\"",    "null",         "true",
+                             "{", "[1,]", "{\"a\":1} x", "<html></html>"};
+    for (const char* body : nothing) {
+        SCOPED_TRACE(body);
+        EXPECT_TRUE(Value::fromJson(body).isNothing());
+    }
+    EXPECT_TRUE(Value::fromJson("[]").isList());
+    EXPECT_TRUE(Value::fromJson(" {} ").isDictionary());
+    // Hostile nesting reads as nothing instead of exhausting the stack.
+    EXPECT_TRUE(Value::fromJson(QByteArray(100000, '[') + QByteArray(100000, ']')).isNothing());
+}
+
+TEST(Value, IntegersNeverPassThroughDouble) {
+    const Value v = Value::fromJson(R"({"id": 9223372036854775807, "neg": -9223372036854775808,
+                                         "f": 1.5, "whole": 2.0})");
+    EXPECT_TRUE(v["id"].isInteger());
+    EXPECT_EQ(v["id"].longLongValue(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(v["neg"].longLongValue(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(v["id"].description(), "9223372036854775807");
+    EXPECT_EQ(v.toJson(), R"({"id":9223372036854775807,"neg":-9223372036854775808,"f":1.5,)"
+                          R"("whole":2.0})");
+    EXPECT_TRUE(Value::fromJson(v.toJson())["whole"].isDouble());
+}
+
+TEST(Value, JsonRoundTripKeepsOrderAndKinds) {
+    const QByteArray json =
+        R"({"z":1,"a":"文字","n":null,"b":true,"l":[1,"x",{"k":false}],"e":"quote\" \\"})";
+    const Value v = Value::fromJson(json);
+    EXPECT_EQ(v.toJson(), json);
+    EXPECT_EQ(v.dictionary().keys(), (std::vector<QString>{"z", "a", "n", "b", "l", "e"}));
+    EXPECT_EQ(v["a"].text(), QString::fromUtf8("文字"));
+    EXPECT_TRUE(v["n"].isNull());
+    EXPECT_EQ(Value().toJson(), "null");
+}
+
+TEST(Value, EqualityComparesKindAndContent) {
+    EXPECT_EQ(Value(1), Value(qint64(1)));
+    EXPECT_NE(Value(1), Value("1"));
+    EXPECT_NE(Value(1), Value(true));
+    EXPECT_NE(Value(), Value::null());
+    EXPECT_EQ(Value(Dictionary{{"a", 1}, {"b", 2}}), Value(Dictionary{{"b", 2}, {"a", 1}}));
+    EXPECT_EQ(Value(List{1, "x"}), Value(List{1, "x"}));
+}
+
+TEST(Value, DictionaryInsertReplacesInPlace) {
+    Dictionary d{{"a", 1}, {"b", 2}};
+    d.insert("a", 3);
+    d.insert("c", 4);
+    d.remove(u"b");
+    EXPECT_EQ(d.keys(), (std::vector<QString>{"a", "c"}));
+    EXPECT_EQ(d.value(u"a"), Value(3));
+    EXPECT_TRUE(d.value(u"b").isNothing());
+}

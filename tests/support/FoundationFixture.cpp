@@ -1,0 +1,42 @@
+#include "tests/support/FoundationFixture.h"
+
+#include "kit/foundation/Preferences.h"
+#include "kit/foundation/SecretStore.h"
+
+#include <QCoreApplication>
+
+namespace testing_support {
+
+void FoundationFixture::SetUp() {
+    m_folder = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_folder->isValid());
+    m_previousClock = kit::Clock::currentShared();
+    m_clock = std::make_shared<kit::ManualClock>();
+    kit::Clock::setCurrent(m_clock);
+    kit::Preferences::setDataDirectory(m_folder->path());
+    kit::SecretStore::reset(kit::SecretStore::Backend::File);
+}
+
+void FoundationFixture::TearDown() {
+    kit::Preferences::setDataDirectory({}); // writes pending changes while the folder exists
+    kit::SecretStore::reset(kit::SecretStore::Backend::File);
+    kit::Clock::setCurrent(m_previousClock);
+    m_clock.reset();
+    m_folder.reset();
+}
+
+QString FoundationFixture::preferencesFile() const {
+    return m_folder->path() + QStringLiteral("/preferences.json");
+}
+
+} // namespace testing_support
+
+// A default main for test executables: a QCoreApplication (offscreen-safe) and GoogleTest.
+// It is weak, so an executable that needs a QApplication simply defines its own main.
+__attribute__((weak)) int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("evremote"));
+    QCoreApplication::setApplicationName(QStringLiteral("evremote-tests"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
