@@ -62,17 +62,17 @@ TEST_F(TimerTest, KeepsItsTargetAliveUntilInvalidated) {
 }
 
 TEST_F(TimerTest, CallbackMayInvalidateItsOwnTimer) {
+    // Only the run loop holds the timer; invalidating it from its own callback releases it.
     int fired = 0;
-    std::shared_ptr<Timer> timer;
-    timer = Timer::scheduled(1.0, Repeats::Yes, [&] {
+    std::weak_ptr<Timer> watch;
+    watch = Timer::scheduled(1.0, Repeats::Yes, [&] {
         if (++fired == 2)
-            timer->invalidate();
+            watch.lock()->invalidate();
     });
-    std::weak_ptr<Timer> watch = timer;
-    timer.reset();
     clock().advance(10);
     EXPECT_EQ(fired, 2);
     EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(clock().pendingTasks(), 0u);
 }
 
 TEST_F(TimerTest, ManualClockRunsDueTasksInTimeOrder) {
