@@ -40,6 +40,7 @@ protected:
               std::function<void(int)> onButton);
 
 private:
+    friend struct AlertViewAccess;
     QString m_title;
     QString m_message;
     QStringList m_buttons;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "kit/foundation/Clock.h"
+#include "kit/ui/Animation.h"
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+namespace kit {
+
+// A heads-up overlay laid over a view (it covers the view and is its child): a rounded dark box
+// with a spinner and a text, or the text alone. Shown and hidden with a fade on the kit clock;
+// once hidden it removes itself from the view (deleted soon after). Main thread only.
+class ProgressHud : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { Indeterminate, Text };
+    static constexpr double kAnimationDuration = 0.3;
+
+    // A spinner overlay over view, shown at once.
+    static ProgressHud* showHUDAddedTo(QWidget* view, Animated animated);
+    // The topmost overlay over view, or nothing.
+    static ProgressHud* hudForView(QWidget* view);
+
+    // An overlay over view, not yet shown.
+    explicit ProgressHud(QWidget* view);
+    ~ProgressHud() override;
+
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode);
+    QString labelText() const { return m_text; }
+    void setLabelText(const QString& text);
+    QFont labelFont() const { return m_font; }
+    void setLabelFont(const QFont& font);
+
+    void show(Animated animated);
+    void hide(Animated animated);
+    // Hides after delay seconds on the kit clock.
+    void hide(Animated animated, double afterDelay);
+    // Whether the overlay is shown and not yet hiding.
+    bool isShowing() const { return m_showing; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tick();
+    void finishHide();
+    Mode m_mode = Mode::Indeterminate;
+    QString m_text;
+    QFont m_font;
+    bool m_showing = false;
+    int m_spinnerStep = 0;
+    Clock::TaskId m_tick = 0;
+    Clock::TaskId m_delayedHide = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "kit/ui/Animation.h"
+#include "kit/ui/NavigationItem.h"
+#include "kit/ui/View.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+class NavigationController;
+
+enum class PresentationStyle {
+    FullScreen,        // covers the presenter, which disappears
+    OverCurrentContext // drawn over the presenter, which stays visible and keeps appearing
+};
+
+// A screen: owns its view (loaded when first read), receives the appearance events, carries a
+// navigation item and presents other screens. Controllers are shared objects
+// (std::shared_ptr); make them with std::make_shared. Main thread only.
+class ViewController : public std::enable_shared_from_this<ViewController> {
+public:
+    ViewController();
+    virtual ~ViewController();
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    // The view, loaded on first use: loadView(), then the declared outlets are bound, then
+    // viewDidLoad().
+    QWidget* view();
+    bool isViewLoaded() const { return bool(m_view); }
+    // Replaces the view (a map can become a screen's view); the controller keeps it alive.
+    void setView(QWidget* view);
+
+    // Builds the view: the storyboard's form when the controller came from one, else an empty
+    // white view of the screen's size.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(Animated) {}
+    virtual void viewDidAppear(Animated) {}
+    virtual void viewWillDisappear(Animated) {}
+    virtual void viewDidDisappear(Animated) {}
+    virtual void didReceiveMemoryWarning() {}
+
+    QString title() const { return m_navigationItem.title(); }
+    void setTitle(const QString& title) { m_navigationItem.setTitle(title); }
+    NavigationItem& navigationItem() { return m_navigationItem; }
+
+    // The navigation controller whose stack holds this screen, or the one that holds its parent.
+    std::shared_ptr<NavigationController> navigationController() const;
+    std::shared_ptr<ViewController> parentViewController() const { return m_parent.lock(); }
+
+    // The storyboard identifier the controller was made from (empty when made in code).
+    const QString& storyboardIdentifier() const { return m_storyboardIdentifier; }
+
+    // Presents controller over this screen's context (the navigation controller holding it, or
+    // the window layer it lives in), animated from the bottom. completion runs once the
+    // presented screen is fully on screen. Presenting while something is presented does nothing.
+    void presentViewController(std::shared_ptr<ViewController> controller, Animated animated,
+                               std::function<void()> completion = {});
+    // Dismisses the screen presented by this one, or this screen when it was presented.
+    void dismissViewController(Animated animated, std::function<void()> completion = {});
+    std::shared_ptr<ViewController> presentedViewController() const { return m_presented; }
+    std::shared_ptr<ViewController> presentingViewController() const { return m_presenting.lock(); }
+    PresentationStyle modalPresentationStyle() const { return m_presentationStyle; }
+    void setModalPresentationStyle(PresentationStyle style) { m_presentationStyle = style; }
+
+    // Whether the screen is between viewWillAppear and viewWillDisappear.
+    bool isVisible() const {
+        return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared;
+    }
+
+    // Appearance transitions, called by containers: begin sends viewWill(Dis)Appear, end sends
+    // viewDid(Dis)Appear. Repeated calls in the same direction are ignored. Containers forward
+    // them to the screens they show.
+    void beginAppearanceTransition(bool appearing, Animated animated);
+    void endAppearanceTransition();
+
+    // The form builder that loadView() runs on the new view (the storyboard sets it).
+    void setForm(std::function<void(QWidget* view)> form, const QString& identifier = {});
+
+protected:
+    // Declares an outlet: once the view is built, slot points at the descendant named name
+    // (object name) when it has type T; a missing or mistyped one is logged and left empty.
+    template <class T> void declareOutlet(const QString& name, QPointer<T>& slot) {
+        m_outlets.push_back({name, [&slot](QObject* found) {
+                                 slot = qobject_cast<T*>(found);
+                                 return !slot.isNull();
+                             }});
+    }
+    // The descendant of the view named name with type T, or nothing.
+    template <class T> T* findOutlet(const QString& name) { return view()->findChild<T*>(name); }
+
+    // Containers: the parent of a child screen (navigation stacks set it).
+    void setParentViewController(const std::shared_ptr<ViewController>& parent) {
+        m_parent = parent;
+    }
+    friend class NavigationController;
+
+    // The controller whose view hosts presentations made from this screen.
+    virtual std::shared_ptr<ViewController> presentationContext();
+    // A container forwards appearance events to the screen it shows; the default has none.
+    virtual std::shared_ptr<ViewController> appearanceChild() const { return nullptr; }
+
+private:
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    struct Outlet {
+        QString name;
+        std::function<bool(QObject*)> bind;
+    };
+    void bindOutlets();
+
+    ViewRef<QWidget> m_view;
+    bool m_loading = false;
+    NavigationItem m_navigationItem;
+    std::weak_ptr<ViewController> m_parent;
+    std::shared_ptr<ViewController> m_presented;
+    std::weak_ptr<ViewController> m_presenting;
+    PresentationStyle m_presentationStyle = PresentationStyle::FullScreen;
+    Appearance m_appearance = Appearance::Disappeared;
+    Animated m_transitionAnimated = Animated::No;
+    std::function<void(QWidget*)> m_form;
+    QString m_storyboardIdentifier;
+    std::vector<Outlet> m_outlets;
+};
+
+} // namespace kit
