@@ -88,6 +88,7 @@ Value::Value(double d) : m_data(std::make_shared<const Data>(Data{d})) {}
 Value::Value(const char* utf8)
     : m_data(std::make_shared<const Data>(Data{QString::fromUtf8(utf8)})) {}
 Value::Value(const QString& text) : m_data(std::make_shared<const Data>(Data{text})) {}
+Value::Value(QLatin1String text) : Value(QString(text)) {}
 Value::Value(kit::List list) : m_data(std::make_shared<const Data>(Data{std::move(list)})) {}
 Value::Value(kit::Dictionary dictionary)
     : m_data(std::make_shared<const Data>(Data{std::move(dictionary)})) {}

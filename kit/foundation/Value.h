@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1String>
 #include <QString>
 #include <QStringView>
 
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -57,13 +61,20 @@ class Value {
 public:
     enum class Type { Nothing, Null, Bool, Integer, Double, Text, List, Dictionary, Object };
 
-    Value();                                     // nothing
-    Value(bool b);                               // NOLINT: implicit on purpose, like the platform's
-    Value(int i);                                // NOLINT
-    Value(qint64 i);                             // NOLINT
+    Value();         // nothing
+    Value(bool b);   // NOLINT: implicit on purpose, like the platform's
+    Value(int i);    // NOLINT
+    Value(qint64 i); // NOLINT
+    // Other integer types (long, unsigned, std::size_t, ...): unsigned values beyond the 64-bit
+    // signed range become floating point.
+    template <std::integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, int> && !std::same_as<T, qint64>)
+        Value(T i) // NOLINT
+        : Value(fromIntegral(i)) {}
     Value(double d);                             // NOLINT
     Value(const char* utf8);                     // NOLINT
     Value(const QString& text);                  // NOLINT
+    Value(QLatin1String text);                   // NOLINT
     Value(kit::List list);                       // NOLINT
     Value(kit::Dictionary dictionary);           // NOLINT
     Value(std::shared_ptr<const Object> object); // NOLINT
@@ -118,6 +129,14 @@ public:
     bool operator==(const Value& other) const;
 
 private:
+    template <std::integral T> static Value fromIntegral(T i) {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(qint64)) {
+            if (i > T(std::numeric_limits<qint64>::max()))
+                return Value(double(i));
+        }
+        return Value(qint64(i));
+    }
+
     struct Data;
     std::shared_ptr<const Data> m_data;
 };

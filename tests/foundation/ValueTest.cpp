@@ -104,6 +104,10 @@ TEST(Value, IntegersNeverPassThroughDouble) {
     EXPECT_EQ(v.toJson(), R"({"id":9223372036854775807,"neg":-9223372036854775808,"f":1.5,)"
                           R"("whole":2.0})");
     EXPECT_TRUE(Value::fromJson(v.toJson())["whole"].isDouble());
+    EXPECT_EQ(Value(long(-5)), Value(-5));
+    EXPECT_EQ(Value(std::size_t(3)), Value(3));
+    EXPECT_TRUE(Value(std::numeric_limits<std::uint64_t>::max()).isDouble());
+    EXPECT_EQ(Value(QLatin1String("autoID")), Value("autoID"));
 }
 
 TEST(Value, JsonRoundTripKeepsOrderAndKinds) {
