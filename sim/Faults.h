@@ -1,0 +1,57 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// A fault that the server plays instead of (or before) its normal answer, for tests.
+struct Fault {
+    enum class Kind {
+        Status,   // answer with `status` and `body` (a small JSON error when empty)
+        NotJson,  // answer 200 with `body` ("OK" when empty) as plain text
+        Delay,    // wait `delayMs` milliseconds, then answer normally
+        Drop,     // close the connection without answering
+        Redirect, // answer `status` (302 when 0) with "Location: `location`" (the same address
+                  // when empty)
+    };
+    // A path that begins with "/" matches request paths beginning with it; any other path matches
+    // the request paths below the service base that begin with it ("login.do", "smsctrl/v1/").
+    std::string path;
+    Kind kind = Kind::Status;
+    int status = 0;
+    std::string body;
+    int delayMs = 0;
+    std::string location;
+    int remaining = -1; // how many requests it still hits; -1: until cleared
+};
+
+// The faults in force, first match wins. Thread-safe.
+class Faults {
+public:
+    static constexpr int kMaxDelayMs = 120000;
+
+    void add(Fault fault);
+    void clear();
+    // The fault for a request path, counted as used; nothing when none matches.
+    std::optional<Fault> take(const std::string& requestPath);
+    nlohmann::json toJson() const;
+
+    // {"path": "...", "kind": "status|notJson|delay|drop|redirect", "status": 500, "body": "...",
+    //  "delayMs": 2000, "location": "...", "count": 1}
+    static std::optional<Fault> fromJson(const nlohmann::json& value, std::string& error);
+    // "PATH=status:503", "PATH=notjson[:BODY]", "PATH=delay:MS", "PATH=drop",
+    // "PATH=redirect[:LOCATION]", as given on the command line.
+    static std::optional<Fault> fromSpec(const std::string& spec, std::string& error);
+    static const char* kindName(Fault::Kind kind);
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Fault> m_faults;
+};
+
+} // namespace sim

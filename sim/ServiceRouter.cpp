@@ -1,0 +1,397 @@
+#include "sim/ServiceRouter.h"
+
+#include "sim/SimWorld.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <regex>
+
+namespace sim {
+
+using nlohmann::json;
+
+namespace {
+
+// Kinds of typed results ("objectType").
+enum ObjectType {
+    kLoginResult = 1,
+    kVehicleSummary = 2,
+    kVehicleList = 3,
+    kLatestReport = 4,
+    kPasswordChange = 5,
+    kSmsReport = 6,
+    kReplyList = 7,
+    kMaskedMessage = 8,
+};
+
+// Outcome details ("resultDetailsCode").
+enum Detail {
+    kSuccess = 4,
+    kNotFound = 5,
+    kNotLoggedIn = 20,
+};
+
+std::string param(const WireRequest& r, const std::string& key) {
+    const auto it = r.query.find(key);
+    return it == r.query.end() ? std::string() : it->second;
+}
+
+bool hasParam(const WireRequest& r, const std::string& key) {
+    return r.query.find(key) != r.query.end();
+}
+
+std::optional<std::int64_t> wholeNumber(const std::string& text) {
+    std::int64_t value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// A JSON body value as the text the service compares: a text itself, a whole number in decimal,
+// nothing for null or a missing key.
+std::string textOf(const json& body, const char* key) {
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return it->get<std::string>();
+    if (it->is_number_integer())
+        return std::to_string(it->get<std::int64_t>());
+    if (it->is_number_unsigned())
+        return std::to_string(it->get<std::uint64_t>());
+    if (it->is_number_float()) {
+        const double v = it->get<double>();
+        if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+            return std::to_string(static_cast<std::int64_t>(v));
+        return it->dump();
+    }
+    if (it->is_boolean())
+        return it->get<bool>() ? "1" : "0";
+    return it->dump();
+}
+
+WireReply jsonReply(const json& body, int status = 200) {
+    WireReply reply;
+    reply.status = status;
+    reply.body = body.dump();
+    return reply;
+}
+
+WireReply typed(int objectType, json typedObject, const char* member = "resultTypper") {
+    return jsonReply(json{{member, {{"objectType", objectType}, {"typedObject", typedObject}}}});
+}
+
+json outcome(int resultCode, int detail) {
+    return json{{"resultCode", resultCode}, {"resultDetailsCode", detail}};
+}
+
+WireReply notFound(const std::string& what) {
+    return jsonReply(json{{"error", "no such action: " + what}}, 404);
+}
+
+WireReply wrongMethod(const std::string& what) {
+    return jsonReply(json{{"error", "wrong method for " + what}}, 405);
+}
+
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int value = 0;
+            const auto [ptr, ec] =
+                std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+            if (ec == std::errc() && ptr == text.data() + i + 3) {
+                out += static_cast<char>(value);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+std::string ServiceRouter::cookieValue(const std::string& cookieHeader, const std::string& name) {
+    std::size_t pos = 0;
+    while (pos <= cookieHeader.size()) {
+        auto end = cookieHeader.find(';', pos);
+        if (end == std::string::npos)
+            end = cookieHeader.size();
+        auto pair = cookieHeader.substr(pos, end - pos);
+        const auto first = pair.find_first_not_of(' ');
+        pair = first == std::string::npos ? std::string() : pair.substr(first);
+        const auto eq = pair.find('=');
+        if (eq != std::string::npos && pair.substr(0, eq) == name) {
+            auto value = pair.substr(eq + 1);
+            while (!value.empty() && value.back() == ' ')
+                value.pop_back();
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            return value;
+        }
+        pos = end + 1;
+    }
+    return {};
+}
+
+WireReply ServiceRouter::handle(const WireRequest& r) {
+    const auto& action = r.action;
+    std::string user = cookieValue(r.cookieHeader, "username");
+    if (!user.empty() && !m_world.isLoggedIn(user)) {
+        const auto decoded = percentDecoded(user);
+        if (m_world.isLoggedIn(decoded))
+            user = decoded;
+    }
+
+    if (action.ends_with(".do")) {
+        if (r.method != "GET")
+            return wrongMethod(action);
+
+        if (action == "login.do") {
+            const auto login = m_world.login(param(r, "loginCtxtInfo.userName"),
+                                             param(r, "loginCtxtInfo.userPassword"));
+            if (!login.ok)
+                return typed(kLoginResult, outcome(2, kNotFound));
+            auto result = outcome(1, kSuccess);
+            result["userId"] = login.userId;
+            result["userName"] = param(r, "loginCtxtInfo.userName");
+            if (login.mobileAutoId)
+                result["mobileAutoId"] = *login.mobileAutoId;
+            return typed(kLoginResult, result);
+        }
+
+        if (action == "makeVehicleChargeDoneMasked.do") {
+            auto result = outcome(1, kSuccess);
+            result["maskSMSContent"] = maskSms(Command{CommandKind::Stop});
+            return typed(kMaskedMessage, result);
+        }
+
+        const bool loggedIn = !user.empty() && m_world.isLoggedIn(user);
+
+        if (action == "queryAutoSummaryById.do") {
+            if (!loggedIn)
+                return typed(kVehicleSummary, outcome(2, kNotLoggedIn));
+            auto summary = m_world.summary(user, param(r, "vehicleCtxtInfo.autoID"));
+            if (!summary)
+                return typed(kVehicleSummary, outcome(2, kNotFound));
+            summary->update(outcome(1, kSuccess));
+            return typed(kVehicleSummary, *summary);
+        }
+
+        if (action == "queryAutoSummariesLikeLicense.do") {
+            constexpr std::int64_t kMaxPageSize = 100;
+            auto empty = [](int code, int detail) {
+                auto result = outcome(code, detail);
+                result["resultList"] = json::array();
+                return result;
+            };
+            if (!loggedIn)
+                return typed(kVehicleList, empty(2, kNotLoggedIn));
+            const auto pageNo = hasParam(r, "vehicleCtxtInfo.pageArgument.pageNo")
+                                    ? wholeNumber(param(r, "vehicleCtxtInfo.pageArgument.pageNo"))
+                                    : std::optional<std::int64_t>(1);
+            const auto pageSize =
+                hasParam(r, "vehicleCtxtInfo.pageArgument.pageSize")
+                    ? wholeNumber(param(r, "vehicleCtxtInfo.pageArgument.pageSize"))
+                    : std::optional<std::int64_t>(10);
+            if (!pageNo || !pageSize || *pageNo < 1 || *pageSize < 1 || *pageSize > kMaxPageSize)
+                return typed(kVehicleList, empty(2, kNotFound));
+            const auto page = m_world.list(user, *pageNo, *pageSize);
+            auto result = empty(1, kSuccess);
+            for (const auto& row : page.rows)
+                result["resultList"].push_back(row);
+            result["pageNo"] = *pageNo;
+            result["pageSize"] = *pageSize;
+            if (param(r, "vehicleCtxtInfo.pageArgument.isAutoCount") == "true")
+                result["itemCount"] = page.total;
+            return typed(kVehicleList, result);
+        }
+
+        if (action == "queryLatestSummaryReportByAutoId.do") {
+            if (!loggedIn)
+                return typed(kLatestReport, outcome(2, kNotLoggedIn));
+            auto report = m_world.latestReport(user, param(r, "vehicleCtxtInfo.autoID"));
+            if (!report)
+                return typed(kLatestReport, outcome(2, kNotFound));
+            report->update(outcome(1, kSuccess));
+            return typed(kLatestReport, *report);
+        }
+
+        if (action == "modifyUserPassword.do") {
+            const auto name = param(r, "loginCtxtInfo.userName");
+            if (!loggedIn || name != user)
+                return typed(kPasswordChange, outcome(2, kNotLoggedIn));
+            const bool changed =
+                m_world.changePassword(name, param(r, "loginCtxtInfo.userPassword"),
+                                       param(r, "loginCtxtInfo.newUserPassword"));
+            return typed(kPasswordChange, changed ? outcome(1, kSuccess) : outcome(2, kNotFound));
+        }
+
+        if (action == "remoteSMSControl.do") {
+            if (!loggedIn)
+                return typed(kSmsReport, outcome(2, kNotLoggedIn), "remoteSMSControl.do");
+            const bool recorded =
+                m_world.recordSmsReport(user, param(r, "devicePID"), param(r, "phoneNumber"),
+                                        param(r, "controlSMSType"), param(r, "smsContent"));
+            return typed(kSmsReport, recorded ? outcome(1, kSuccess) : outcome(2, kNotFound),
+                         "remoteSMSControl.do");
+        }
+
+        if (action == "getRemoteControlResponse.do") {
+            auto result = outcome(1, kSuccess);
+            result["resultList"] = json::array();
+            if (!loggedIn) {
+                result.update(outcome(2, kNotLoggedIn));
+                return typed(kReplyList, result);
+            }
+            const auto replies =
+                m_world.takeReplies(user, param(r, "devicePID"), param(r, "phoneNumber"));
+            if (!replies) {
+                result.update(outcome(2, kNotFound));
+                return typed(kReplyList, result);
+            }
+            for (const auto& text : *replies)
+                result["resultList"].push_back(
+                    {{"responseString", text}, {"devicePID", param(r, "devicePID")}});
+            return typed(kReplyList, result);
+        }
+
+        return notFound(action);
+    }
+
+    // Commands: "smsctrl/v1/<command>/<user>/<suffix>" and "tbox/v1/static/<user>/<suffix>".
+    static const std::regex commandPath(
+        R"(smsctrl/v1/(chg|stpac|ac|bookheatmgr|cancelheatmgr|query)/([^/]+)/([^/]+))");
+    static const std::regex staticPath(R"(tbox/v1/static/([^/]+)/([^/]+))");
+    std::smatch match;
+    const bool isCommand = std::regex_match(action, match, commandPath);
+    const bool isStatic = !isCommand && std::regex_match(action, match, staticPath);
+    if (!isCommand && !isStatic)
+        return notFound(action);
+    if (r.method != "POST")
+        return wrongMethod(action);
+
+    json body;
+    try {
+        body = json::parse(r.body);
+    } catch (const json::exception&) {
+        body = nullptr;
+    }
+    if (!body.is_object()) {
+        if (isStatic)
+            return jsonReply(
+                {{"statusCode", 400}, {"responseCode", 0}, {"message", "请求内容不是JSON对象"}});
+        return jsonReply(
+            {{"statusCode", "400"}, {"responseCode", 0}, {"message", "请求内容不是JSON对象"}});
+    }
+
+    SimWorld::CommandRequest request;
+    request.cookieUser = user;
+    request.pathUser = match[isCommand ? 2 : 1].str();
+    request.userId = textOf(body, "userId");
+    request.autoId = textOf(body, "autoId");
+    request.devicePID = textOf(body, "devicePID");
+
+    using Status = SimWorld::CommandResult::Status;
+    const auto statusCode = [](Status status) {
+        switch (status) {
+        case Status::Done:
+            return 200;
+        case Status::NotLoggedIn:
+            return 401;
+        case Status::Forbidden:
+            return 403;
+        case Status::UnknownVehicle:
+            return 404;
+        case Status::Mismatch:
+            return 400;
+        case Status::LinkDown:
+            return 503;
+        case Status::Refused:
+            return 409;
+        }
+        return 500;
+    };
+
+    if (isStatic) {
+        const auto found = m_world.identify(request);
+        if (found.status != Status::Done)
+            return jsonReply({{"statusCode", statusCode(found.status)},
+                              {"responseCode", 0},
+                              {"message", found.message}});
+        if (found.vehicle->simCode.empty() || found.vehicle->iccid.empty())
+            return jsonReply(
+                {{"statusCode", 404}, {"responseCode", 0}, {"message", "该车辆没有SIM卡信息"}});
+        return jsonReply({{"statusCode", 200},
+                          {"responseCode", 1},
+                          {"message", "成功"},
+                          {"iccid", found.vehicle->iccid}});
+    }
+
+    const auto kind = match[1].str();
+    const auto badRequest = [](const std::string& message) {
+        return jsonReply({{"statusCode", "400"}, {"responseCode", 0}, {"message", message}});
+    };
+    Command command;
+    if (kind == "chg") {
+        command.kind = CommandKind::Charge;
+        const auto delay = textOf(body, "delaySeconds");
+        if (!delay.empty()) {
+            const auto seconds = wholeNumber(delay);
+            if (!seconds || *seconds < 1 || *seconds > 86400)
+                return badRequest("延迟时间无效");
+            command.delaySeconds = *seconds;
+        }
+    } else if (kind == "stpac") {
+        command.kind = CommandKind::Stop;
+    } else if (kind == "ac") {
+        command.kind = CommandKind::AirConditioner;
+        const auto temperature = textOf(body, "temperature");
+        if (!temperature.empty()) {
+            const auto degrees = wholeNumber(temperature);
+            if (!degrees || *degrees < 16 || *degrees > 32)
+                return badRequest("温度无效");
+            command.temperature = static_cast<int>(*degrees);
+        }
+    } else if (kind == "bookheatmgr") {
+        command.kind = CommandKind::BookHeat;
+        const auto level = textOf(body, "level");
+        if (!level.empty() && level != "h" && level != "l")
+            return badRequest("预热档位无效");
+        command.level = level == "l" ? 'l' : 'h';
+    } else if (kind == "cancelheatmgr") {
+        command.kind = CommandKind::CancelHeat;
+    } else {
+        command.kind = CommandKind::Query;
+    }
+
+    const auto result = m_world.command(request, command);
+    json answer{{"statusCode", std::to_string(statusCode(result.status))},
+                {"responseCode", result.status == Status::Done ? 1 : 0},
+                {"message",
+                 result.status == Status::Done ? "指令已执行：" + result.message : result.message},
+                {"requestId", match[3].str()}};
+    if (result.vehicle)
+        answer["autoId"] = result.vehicle->autoID;
+    if (kind == "bookheatmgr") {
+        // The same booking also serves a screen that reads the typed envelope and sends the
+        // masked text itself: it gets the text whenever the caller may command the vehicle.
+        const bool mayCommand = result.status == Status::Done ||
+                                result.status == Status::LinkDown ||
+                                result.status == Status::Refused;
+        auto typedObject = mayCommand ? outcome(1, kSuccess) : outcome(2, kNotFound);
+        if (mayCommand)
+            typedObject["maskSMSContent"] = maskSms(command);
+        answer["resultTypper"] = {{"objectType", kMaskedMessage}, {"typedObject", typedObject}};
+    }
+    return jsonReply(answer);
+}
+
+} // namespace sim

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace sim {
+
+class SimWorld;
+
+// The base path of every service action.
+inline constexpr const char* kServiceBase = "/VEDIVUverirArorev/mobile/";
+
+// One call to the service, as the HTTP layer hands it over.
+struct WireRequest {
+    std::string method; // "GET" or "POST"
+    std::string action; // the path below kServiceBase: "login.do", "smsctrl/v1/chg/10001/123"
+    std::multimap<std::string, std::string> query;
+    std::string body;
+    std::string cookieHeader; // the request's "Cookie" header, if any
+};
+
+struct WireReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json;charset=UTF-8";
+};
+
+// The service's wire: which action answers under which path and method, the parameter keys it
+// reads and the two answer envelopes it writes (the typed result of the ".do" actions and the
+// flat status of the commands). Thread-safe as far as SimWorld is.
+class ServiceRouter {
+public:
+    explicit ServiceRouter(SimWorld& world) : m_world(world) {}
+
+    WireReply handle(const WireRequest& request);
+
+    // The value of the "username" cookie of a "Cookie" header, empty when there is none.
+    static std::string cookieValue(const std::string& cookieHeader, const std::string& name);
+
+private:
+    SimWorld& m_world;
+};
+
+} // namespace sim

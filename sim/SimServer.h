@@ -1,0 +1,81 @@
+#pragma once
+
+#include "sim/Faults.h"
+#include "sim/ServiceRouter.h"
+#include "sim/SimWorld.h"
+
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace sim {
+
+// The HTTP face of the simulator: the service under kServiceBase, the text-message gateway
+// (SmsGateway.h), the faults (Faults.h) and the admin endpoints, which answer only to loopback
+// peers:
+//
+//   GET    /sim/admin/state             clock, accounts and every vehicle with its report
+//   GET    /sim/admin/messages          received text messages, waiting replies, SMS reports
+//   POST   /sim/admin/advance           {"seconds": 3600}: moves simulated time forward
+//   POST   /sim/admin/reset             back to the data at start; faults cleared
+//   GET    /sim/admin/faults            the faults in force
+//   POST   /sim/admin/faults            adds a fault (Faults::fromJson)
+//   DELETE /sim/admin/faults            clears every fault
+//   POST   /sim/admin/vehicles/<autoID> {"online": false, "connectType": "3", "soc": 12.5,
+//                                        "plugged": true}: changes a vehicle
+//   GET    /sim/admin/connection        {"tcpNoDelay": true}: the options of this very connection
+//
+// Requests are handled on the server's worker threads; sockets have TCP_NODELAY set.
+class SimServer {
+public:
+    struct Options {
+        std::string host = "127.0.0.1";
+        int port = 5006; // 0: any free port
+        bool quiet = false;
+        std::ostream* log = nullptr; // standard error when nothing
+    };
+
+    SimServer(SimWorld& world, Faults& faults, Options options);
+    ~SimServer();
+    SimServer(const SimServer&) = delete;
+    SimServer& operator=(const SimServer&) = delete;
+
+    // Binds the listening socket; the port, or -1 (see error()).
+    int bind();
+    int port() const { return m_port; }
+    const std::string& error() const { return m_error; }
+    // Serves until stop(); bind() first.
+    void listen();
+    // Serves on a thread of its own (in-process tests); bind() first.
+    void start();
+    void stop();
+
+    static bool isLoopback(const std::string& address);
+
+private:
+    void routes();
+    void serve(const httplib::Request& req, httplib::Response& res);
+    bool playFault(const httplib::Request& req, httplib::Response& res, std::string& note);
+    void admin(const httplib::Request& req, httplib::Response& res);
+    void logRequest(const httplib::Request& req, const httplib::Response& res);
+
+    SimWorld& m_world;
+    Faults& m_faults;
+    ServiceRouter m_router;
+    Options m_options;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::mutex m_logMutex;
+    int m_port = -1;
+    std::string m_error;
+};
+
+} // namespace sim

@@ -1,0 +1,172 @@
+// evremote-sim: the simulated telematics service that evremote runs and is tested against.
+// Run with --help for the options.
+
+#include "sim/Faults.h"
+#include "sim/Fleet.h"
+#include "sim/SimClock.h"
+#include "sim/SimServer.h"
+#include "sim/SimWorld.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+#ifndef EVREMOTE_SIM_DEFAULT_DATA
+#define EVREMOTE_SIM_DEFAULT_DATA "sim/data/demo.json"
+#endif
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: evremote-sim [options]
+
+Serves the telematics service under http://HOST:PORT/VEDIVUverirArorev/mobile/, the text-message
+gateway under /sim/sms and the admin endpoints under /sim/admin/ (loopback peers only).
+
+  --host HOST           address to listen on (default 127.0.0.1)
+  --port PORT           port to listen on (default 5006; 0 picks a free one)
+  --allow-remote        allow a HOST beyond loopback (there is no authentication and the demo
+                        password travels in the clear: only on a network you trust)
+  --data FILE           demo data (default: the data file of the source tree)
+  --speed FACTOR        simulated time runs FACTOR times as fast as real time (default 1)
+  --fault PATH=KIND[:ARG]
+                        play a fault for requests whose path begins with PATH (below the service
+                        path unless PATH begins with "/"): status:CODE, notjson[:BODY],
+                        delay:MILLISECONDS, drop, redirect[:LOCATION]; may be repeated
+  --quiet               do not log requests
+  --print-demo-account  print the first account of the data and exit
+  --help                this text
+
+Prints "listening on HOST:PORT" on standard output once it accepts connections; logs one line per
+request (method, path, parameter keys, status) on standard error. Stops on SIGINT or SIGTERM.
+)";
+
+struct Arguments {
+    std::string host = "127.0.0.1";
+    int port = 5006;
+    bool allowRemote = false;
+    std::string data = EVREMOTE_SIM_DEFAULT_DATA;
+    double speed = 1;
+    std::vector<sim::Fault> faults;
+    bool quiet = false;
+    bool printAccount = false;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::cerr << "evremote-sim: " << message << '\n';
+    std::exit(2);
+}
+
+Arguments parse(int argc, char** argv) {
+    Arguments a;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                fail(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--host") {
+            a.host = value();
+        } else if (arg == "--port") {
+            const auto text = value();
+            char* end = nullptr;
+            const long port = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || port < 0 || port > 65535)
+                fail("--port needs a number from 0 to 65535");
+            a.port = static_cast<int>(port);
+        } else if (arg == "--allow-remote") {
+            a.allowRemote = true;
+        } else if (arg == "--data") {
+            a.data = value();
+        } else if (arg == "--speed") {
+            const auto text = value();
+            char* end = nullptr;
+            a.speed = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(a.speed > 0) || a.speed > 1e6)
+                fail("--speed needs a positive number");
+        } else if (arg == "--fault") {
+            std::string error;
+            auto fault = sim::Fault{};
+            if (auto parsed = sim::Faults::fromSpec(value(), error))
+                fault = *parsed;
+            else
+                fail(error);
+            a.faults.push_back(fault);
+        } else if (arg == "--quiet") {
+            a.quiet = true;
+        } else if (arg == "--print-demo-account") {
+            a.printAccount = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else {
+            fail("unknown option " + arg + " (see --help)");
+        }
+    }
+    return a;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto args = parse(argc, argv);
+
+    const auto load = sim::loadFleet(args.data);
+    if (!load.fleet)
+        fail(load.error);
+
+    if (args.printAccount) {
+        if (load.fleet->accounts.empty())
+            fail(args.data + " holds no account");
+        const auto& account = load.fleet->accounts.front();
+        std::cout << "user name:    " << account.userName << '\n'
+                  << "password:     " << account.password << '\n'
+                  << "phone number: " << account.phoneNumber << '\n';
+        return 0;
+    }
+
+    if (!sim::SimServer::isLoopback(args.host) && !args.allowRemote)
+        fail("refusing to listen on " + args.host +
+             ", beyond loopback; add --allow-remote to do so on purpose");
+    if (args.allowRemote && !sim::SimServer::isLoopback(args.host))
+        std::cerr << "evremote-sim: listening beyond loopback: no authentication, and passwords "
+                     "travel in the clear\n";
+
+    // SIGINT and SIGTERM are taken by this thread alone (the server's threads inherit the mask).
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    sim::SimClock clock(sim::SimClock::wallEpochSeconds(), args.speed,
+                        sim::SimClock::steadySource());
+    sim::SimWorld world(*load.fleet, clock);
+    sim::Faults faults;
+    for (const auto& fault : args.faults)
+        faults.add(fault);
+
+    sim::SimServer::Options options;
+    options.host = args.host;
+    options.port = args.port;
+    options.quiet = args.quiet;
+    sim::SimServer server(world, faults, options);
+    const int port = server.bind();
+    if (port < 0) {
+        std::cerr << "evremote-sim: " << server.error() << '\n';
+        return 1;
+    }
+    server.start();
+    const bool ipv6 = args.host.find(':') != std::string::npos;
+    std::cout << "listening on " << (ipv6 ? "[" + args.host + "]" : args.host) << ':' << port
+              << std::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    return 0;
+}
