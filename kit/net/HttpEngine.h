@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+namespace kit {
+
+class HttpOperation;
+
+// The process's one HTTP queue: libcurl's multi interface driven by the main thread's Qt event
+// loop (a socket notifier per socket libcurl watches, one single-shot timer for libcurl's
+// timeouts), so it has no thread of its own. At most maxConcurrent() transfers run at once, the
+// others wait in the order they were enqueued. Connections are kept and reused; there is no
+// cache and no cookie engine. Redirections are followed with the same method, header fields
+// and body. Main thread only; needs a running Qt event loop.
+class HttpEngine {
+public:
+    static constexpr int kMaxConcurrent = 6;
+    static constexpr int kMaxConcurrentCellular = 3;
+
+    static HttpEngine& shared();
+
+    // Starts the operation as soon as a slot is free; never calls a handler before returning.
+    // A null operation, or one that is not ready, is ignored.
+    void enqueue(std::shared_ptr<HttpOperation> operation);
+
+    // Three transfers at a time on a cellular link, six otherwise.
+    void setCellular(bool cellular);
+    int maxConcurrent() const;
+
+    int runningCount() const;
+    int waitingCount() const;
+
+    HttpEngine(const HttpEngine&) = delete;
+    HttpEngine& operator=(const HttpEngine&) = delete;
+
+private:
+    HttpEngine();
+    ~HttpEngine();
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace kit

@@ -1,0 +1,284 @@
+#include "kit/net/HttpEngine.h"
+#include "kit/net/HttpOperation.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+using kit::HttpEngine;
+using kit::HttpError;
+using kit::HttpOperation;
+using kit::HttpRequest;
+using testing_support::pumpFor;
+using testing_support::pumpUntil;
+using testing_support::ScriptedResponse;
+using testing_support::ScriptedServer;
+
+namespace {
+
+struct Outcome {
+    int completions = 0;
+    int failures = 0;
+    kit::HttpResponse response;
+    HttpError error;
+    bool ended() const { return completions + failures > 0; }
+};
+
+bool engineIdle() {
+    return HttpEngine::shared().runningCount() == 0 && HttpEngine::shared().waitingCount() == 0;
+}
+
+class HttpEngineTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        server.releaseDelays();
+        EXPECT_TRUE(pumpUntil(engineIdle));
+        HttpEngine::shared().setCellular(false);
+    }
+
+    HttpRequest request(QByteArray method, QByteArray path, QByteArray body = {},
+                        kit::HttpHeaders headers = {}) {
+        HttpRequest r;
+        r.method = std::move(method);
+        r.url = server.url(path);
+        r.body = std::move(body);
+        r.headers = std::move(headers);
+        return r;
+    }
+
+    std::shared_ptr<Outcome> send(HttpRequest r) {
+        auto outcome = std::make_shared<Outcome>();
+        auto operation = HttpOperation::make(std::move(r));
+        operation->setCompletionHandler([outcome](const kit::HttpResponse& response) {
+            ++outcome->completions;
+            outcome->response = response;
+        });
+        operation->setFailureHandler([outcome](const HttpError& error) {
+            ++outcome->failures;
+            outcome->error = error;
+        });
+        HttpEngine::shared().enqueue(operation);
+        EXPECT_FALSE(outcome->ended()) << "a handler ran before enqueue returned";
+        return outcome;
+    }
+
+    ScriptedServer server;
+};
+
+TEST_F(HttpEngineTest, StatusDecidesWhichHandlerRuns) {
+    enum class Expect { Completion, Failure, Nothing };
+    const struct {
+        int status;
+        Expect expect;
+    } cases[] = {
+        {200, Expect::Completion}, {204, Expect::Completion}, {299, Expect::Completion},
+        {304, Expect::Nothing},    {399, Expect::Nothing},    {400, Expect::Failure},
+        {404, Expect::Failure},    {500, Expect::Failure},    {599, Expect::Failure},
+        {600, Expect::Nothing},    {799, Expect::Nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        ScriptedResponse answer = ScriptedResponse::json(R"({"n":1})", c.status);
+        answer.headers.emplace_back("X-Trace", "t1");
+        server.once("/status", answer);
+
+        auto outcome = send(request("GET", "/status"));
+        ASSERT_TRUE(pumpUntil(engineIdle));
+        pumpFor(20ms); // a late second call would show here
+
+        switch (c.expect) {
+        case Expect::Completion:
+            EXPECT_EQ(outcome->completions, 1);
+            EXPECT_EQ(outcome->failures, 0);
+            EXPECT_EQ(outcome->response.status, c.status);
+            if (c.status != 204) {
+                EXPECT_EQ(outcome->response.body, R"({"n":1})");
+            }
+            EXPECT_EQ(kit::headerValue(outcome->response.headers, "x-trace"), "t1");
+            break;
+        case Expect::Failure:
+            EXPECT_EQ(outcome->completions, 0);
+            EXPECT_EQ(outcome->failures, 1);
+            EXPECT_EQ(outcome->error.code, c.status);
+            EXPECT_TRUE(outcome->error.isHttpStatus());
+            EXPECT_TRUE(outcome->error.description.contains(QString::number(c.status)));
+            EXPECT_EQ(kit::headerValue(outcome->error.headers, "X-Trace"), "t1");
+            break;
+        case Expect::Nothing:
+            EXPECT_FALSE(outcome->ended());
+            break;
+        }
+    }
+    EXPECT_EQ(server.requestCount(), int(std::size(cases)));
+}
+
+TEST_F(HttpEngineTest, RefusedConnectionFailsWithTheEnginesError) {
+    QByteArray deadUrl;
+    {
+        ScriptedServer gone;
+        deadUrl = gone.url("/nobody");
+    }
+    HttpRequest r;
+    r.url = deadUrl;
+    auto outcome = send(r);
+    ASSERT_TRUE(pumpUntil([&] { return outcome->ended(); }));
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_EQ(outcome->error.code, HttpError::CannotConnectToHost);
+    EXPECT_EQ(outcome->error.description, QStringLiteral("未能连接到服务器。"));
+    EXPECT_FALSE(outcome->error.isHttpStatus());
+}
+
+TEST_F(HttpEngineTest, IdleTransferTimesOut) {
+    EXPECT_EQ(HttpRequest().idleTimeout, 50s);
+
+    server.on("/silent", ScriptedResponse::delayed(30s));
+    HttpRequest r = request("GET", "/silent");
+    r.idleTimeout = 1s;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto outcome = send(r);
+    ASSERT_TRUE(pumpUntil([&] { return outcome->ended(); }, 10s));
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_GE(elapsed.elapsed(), 900);
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_EQ(outcome->error.code, HttpError::TimedOut);
+    EXPECT_EQ(outcome->error.description, QStringLiteral("请求超时。"));
+}
+
+TEST_F(HttpEngineTest, RedirectedPostKeepsMethodBodyAndHeaderFields) {
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        server.clearRequests();
+        server.once("/from", ScriptedResponse::redirect(status, server.url("/to")));
+        server.once("/to", ScriptedResponse::json(R"({"at":"to"})"));
+
+        auto outcome =
+            send(request("POST", "/from", R"({"a":1})",
+                         {{"Content-Type", "application/json; charset=utf-8"}, {"X-Probe", "p"}}));
+        ASSERT_TRUE(pumpUntil([&] { return outcome->ended(); }));
+        EXPECT_EQ(outcome->completions, 1);
+        EXPECT_EQ(outcome->response.body, R"({"at":"to"})");
+        EXPECT_EQ(outcome->response.url, server.url("/to"));
+
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].path, "/to");
+        EXPECT_EQ(requests[1].method, "POST");
+        EXPECT_EQ(requests[1].body, R"({"a":1})");
+        EXPECT_EQ(requests[1].header("X-Probe"), "p");
+        EXPECT_EQ(requests[1].header("Content-Type"), "application/json; charset=utf-8");
+    }
+}
+
+TEST_F(HttpEngineTest, SendsOnlyTheGivenFieldsAndKeepsNoCookies) {
+    ScriptedResponse withCookie = ScriptedResponse::json("{}");
+    withCookie.headers.emplace_back("Set-Cookie", "session=abc; Path=/");
+    server.once("/first", withCookie);
+
+    auto first = send(request("GET", "/first", {}, {{"Accept-Language", "zh-Hans, en-us"}}));
+    auto second = send(request("POST", "/second"));
+    ASSERT_TRUE(pumpUntil([&] { return first->ended() && second->ended(); }));
+
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    std::sort(requests.begin(), requests.end(),
+              [](const auto& a, const auto& b) { return a.path < b.path; });
+    const auto& get = requests[0];
+    EXPECT_EQ(get.method, "GET");
+    EXPECT_EQ(get.header("Accept-Language"), "zh-Hans, en-us");
+    EXPECT_EQ(get.headerCount("Content-Type"), 0);
+    EXPECT_TRUE(get.body.isEmpty());
+
+    const auto& post = requests[1];
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(post.headerCount("Content-Type"), 0) << "no form type is made up for a body";
+    EXPECT_EQ(post.headerCount("Expect"), 0);
+    EXPECT_EQ(post.header("Content-Length"), "0");
+
+    auto third = send(request("GET", "/third"));
+    ASSERT_TRUE(pumpUntil([&] { return third->ended(); }));
+    EXPECT_EQ(server.lastRequest().headerCount("Cookie"), 0);
+}
+
+TEST_F(HttpEngineTest, RefusesFieldsThatWouldChangeTheHeader) {
+    const kit::HttpHeaders bad[] = {
+        {{"X-Name", "a\r\nX-Injected: 1"}},
+        {{"X-Name", QByteArray("a\0b", 3)}},
+        {{"Bad Name", "v"}},
+    };
+    for (const auto& headers : bad) {
+        auto outcome = send(request("GET", "/never", {}, headers));
+        ASSERT_TRUE(pumpUntil([&] { return outcome->ended(); }));
+        EXPECT_EQ(outcome->error.code, HttpError::InvalidRequest);
+    }
+    auto badMethod = send(request("GE T", "/never"));
+    ASSERT_TRUE(pumpUntil([&] { return badMethod->ended(); }));
+    EXPECT_EQ(badMethod->error.code, HttpError::InvalidRequest);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(HttpEngineTest, RunsSixTransfersAtOnceTheOthersWait) {
+    server.on("/slow", ScriptedResponse::delayed(30s));
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 7; ++i)
+        outcomes.push_back(send(request("GET", "/slow?i=" + QByteArray::number(i))));
+
+    ASSERT_TRUE(pumpUntil([&] { return server.inFlight() == 6; }));
+    pumpFor(200ms);
+    EXPECT_EQ(server.requestCount(), 6);
+    EXPECT_EQ(HttpEngine::shared().runningCount(), 6);
+    EXPECT_EQ(HttpEngine::shared().waitingCount(), 1);
+    EXPECT_EQ(server.requests().back().queryValue("i"), "5") << "waiting transfers keep order";
+
+    server.releaseDelays();
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o->ended(); });
+    }));
+    EXPECT_EQ(server.requestCount(), 7);
+    EXPECT_EQ(server.maxInFlight(), 6);
+    EXPECT_EQ(server.lastRequest().queryValue("i"), "6");
+}
+
+TEST_F(HttpEngineTest, CellularLinkRunsThreeAtOnce) {
+    HttpEngine::shared().setCellular(true);
+    EXPECT_EQ(HttpEngine::shared().maxConcurrent(), 3);
+    server.on("/slow", ScriptedResponse::delayed(30s));
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 4; ++i)
+        outcomes.push_back(send(request("GET", "/slow")));
+
+    ASSERT_TRUE(pumpUntil([&] { return server.inFlight() == 3; }));
+    pumpFor(200ms);
+    EXPECT_EQ(server.requestCount(), 3);
+
+    // Leaving the cellular link frees the slots at once.
+    HttpEngine::shared().setCellular(false);
+    EXPECT_EQ(HttpEngine::shared().maxConcurrent(), 6);
+    ASSERT_TRUE(pumpUntil([&] { return server.inFlight() == 4; }));
+}
+
+TEST_F(HttpEngineTest, FinishedOperationReleasesItselfAndItsHandlers) {
+    server.once("/quiet", ScriptedResponse::json("{}", 304));
+    for (QByteArray path : {"/ok", "/quiet"}) {
+        SCOPED_TRACE(path.constData());
+        auto token = std::make_shared<int>(0);
+        std::weak_ptr<HttpOperation> weak;
+        {
+            auto operation = HttpOperation::make(request("GET", path));
+            operation->setCompletionHandler([token](const kit::HttpResponse&) { ++*token; });
+            operation->setFailureHandler([token](const HttpError&) { ++*token; });
+            weak = operation;
+            HttpEngine::shared().enqueue(operation);
+            HttpEngine::shared().enqueue(operation); // a second enqueue is ignored
+        }
+        EXPECT_FALSE(weak.expired()) << "the queue keeps the operation while it runs";
+        ASSERT_TRUE(pumpUntil([&] { return weak.expired(); }));
+        EXPECT_EQ(token.use_count(), 1);
+        EXPECT_LE(*token, 1);
+    }
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
+} // namespace
