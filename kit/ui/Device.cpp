@@ -13,30 +13,44 @@ struct Settings {
     bool cellular = false;
 };
 
-Settings& settings()
-{
+Settings& settings() {
     static Settings s;
     return s;
 }
 
 } // namespace
 
-QString Device::systemVersion() { return settings().systemVersion; }
-void Device::setSystemVersion(const QString& version) { settings().systemVersion = version; }
+QString Device::systemVersion() {
+    return settings().systemVersion;
+}
+void Device::setSystemVersion(const QString& version) {
+    settings().systemVersion = version;
+}
 
-int Device::compareSystemVersion(const QString& other)
-{
+int Device::compareSystemVersion(const QString& other) {
     return QVersionNumber::compare(QVersionNumber::fromString(settings().systemVersion),
                                    QVersionNumber::fromString(other));
 }
 
-QStringList Device::preferredLanguages() { return settings().languages; }
-void Device::setPreferredLanguages(const QStringList& languages) { settings().languages = languages; }
+QStringList Device::preferredLanguages() {
+    return settings().languages;
+}
+void Device::setPreferredLanguages(const QStringList& languages) {
+    settings().languages = languages;
+}
 
-bool Device::canSendText() { return settings().canSendText; }
-void Device::setCanSendText(bool can) { settings().canSendText = can; }
+bool Device::canSendText() {
+    return settings().canSendText;
+}
+void Device::setCanSendText(bool can) {
+    settings().canSendText = can;
+}
 
-bool Device::isCellular() { return settings().cellular; }
-void Device::setCellular(bool cellular) { settings().cellular = cellular; }
+bool Device::isCellular() {
+    return settings().cellular;
+}
+void Device::setCellular(bool cellular) {
+    settings().cellular = cellular;
+}
 
 } // namespace kit

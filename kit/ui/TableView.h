@@ -75,6 +75,9 @@ public:
     void setContentOffset(QPoint offset, Animated animated = Animated::No);
     void scrollToRow(const IndexPath& indexPath, Animated animated = Animated::No);
 
+    // The row a cell of this table shows, or row -1.
+    IndexPath indexPathForCell(const TableViewCell* cell) const;
+
     // Picks the row as a tap would: the delegate's didSelectRow (the phone's script and tests).
     // False when the row does not exist.
     bool selectRow(const IndexPath& indexPath);

@@ -25,6 +25,8 @@ enum class PresentationStyle {
 // (std::shared_ptr); make them with std::make_shared. Main thread only.
 class ViewController : public std::enable_shared_from_this<ViewController> {
 public:
+    static constexpr double kPresentationDuration = 0.35;
+
     ViewController();
     virtual ~ViewController();
     ViewController(const ViewController&) = delete;
@@ -65,7 +67,7 @@ public:
                                std::function<void()> completion = {});
     // Dismisses the screen presented by this one, or this screen when it was presented.
     void dismissViewController(Animated animated, std::function<void()> completion = {});
-    std::shared_ptr<ViewController> presentedViewController() const { return m_presented; }
+    std::shared_ptr<ViewController> presentedViewController() const;
     std::shared_ptr<ViewController> presentingViewController() const { return m_presenting.lock(); }
     PresentationStyle modalPresentationStyle() const { return m_presentationStyle; }
     void setModalPresentationStyle(PresentationStyle style) { m_presentationStyle = style; }

@@ -1,0 +1,229 @@
+#include "kit/ui/ViewController.h"
+
+#include "kit/foundation/Log.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+
+namespace kit {
+
+namespace {
+
+std::shared_ptr<ViewController> outermost(std::shared_ptr<ViewController> controller) {
+    while (auto parent = controller->parentViewController())
+        controller = parent;
+    return controller;
+}
+
+} // namespace
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController() {
+    if (m_presented)
+        m_presented->m_presenting.reset();
+}
+
+QWidget* ViewController::view() {
+    if (!m_view && !m_loading) {
+        m_loading = true;
+        loadView();
+        if (!m_view)
+            setView(new QWidget);
+        bindOutlets();
+        m_loading = false;
+        viewDidLoad();
+    }
+    return m_view.get();
+}
+
+void ViewController::setView(QWidget* view) {
+    if (view == m_view.get())
+        return;
+    QWidget* old = m_view.get();
+    QWidget* parent = old ? old->parentWidget() : nullptr;
+    const QRect geometry = old ? old->geometry() : QRect();
+    m_view.reset(view);
+    if (old && parent && view) {
+        // The new view takes the old one's place.
+        view->setParent(parent);
+        view->setGeometry(geometry);
+        view->show();
+        removeFromSuperview(old);
+    }
+}
+
+void ViewController::loadView() {
+    auto* view = new QWidget;
+    view->resize(Screen::bounds());
+    view->setAutoFillBackground(true);
+    QPalette p = view->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    view->setPalette(p);
+    if (m_form)
+        m_form(view);
+    setView(view);
+}
+
+void ViewController::setForm(std::function<void(QWidget*)> form, const QString& identifier) {
+    m_form = std::move(form);
+    m_storyboardIdentifier = identifier;
+}
+
+void ViewController::bindOutlets() {
+    for (const Outlet& outlet : m_outlets) {
+        QObject* found = m_view->findChild<QObject*>(outlet.name);
+        if (!found && m_view->objectName() == outlet.name)
+            found = m_view.get();
+        if (!outlet.bind(found)) {
+            qCWarning(lcKit).noquote()
+                << "outlet" << outlet.name << (found ? "has another type in" : "missing in")
+                << (m_storyboardIdentifier.isEmpty() ? QStringLiteral("view")
+                                                     : m_storyboardIdentifier);
+        }
+    }
+}
+
+std::shared_ptr<NavigationController> ViewController::navigationController() const {
+    auto parent = m_parent.lock();
+    while (parent) {
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(parent))
+            return nav;
+        parent = parent->m_parent.lock();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ViewController> ViewController::presentationContext() {
+    return outermost(shared_from_this());
+}
+
+std::shared_ptr<ViewController> ViewController::presentedViewController() const {
+    if (m_presented)
+        return m_presented;
+    auto parent = m_parent.lock();
+    while (parent) {
+        if (parent->m_presented)
+            return parent->m_presented;
+        parent = parent->m_parent.lock();
+    }
+    return nullptr;
+}
+
+void ViewController::presentViewController(std::shared_ptr<ViewController> controller,
+                                           Animated animated, std::function<void()> completion) {
+    if (!controller)
+        return;
+    auto context = presentationContext();
+    if (context->m_presented || controller->m_presenting.lock()) {
+        qCWarning(lcKit) << "a screen is presented already; not presenting another";
+        return;
+    }
+    QWidget* contextView = context->view();
+    const bool covers = controller->m_presentationStyle == PresentationStyle::FullScreen;
+    context->m_presented = controller;
+    controller->m_presenting = context;
+
+    QWidget* view = controller->view();
+    Window& window = Window::main();
+    const Window::Level level =
+        contextView->window() == &window ? window.levelOf(contextView) : Window::Level::Normal;
+    window.addLayer(view, level);
+    const QRect frame = window.rect();
+
+    if (covers)
+        context->beginAppearanceTransition(false, animated);
+    controller->beginAppearanceTransition(true, animated);
+
+    std::weak_ptr<ViewController> weakContext = context;
+    std::weak_ptr<ViewController> weakPresented = controller;
+    auto finish = [weakContext, weakPresented, covers, completion = std::move(completion)](bool) {
+        auto presented = weakPresented.lock();
+        if (presented)
+            presented->endAppearanceTransition();
+        if (auto c = weakContext.lock(); c && covers) {
+            c->endAppearanceTransition();
+            if (c->isViewLoaded() && presented && presented->presentingViewController() == c)
+                c->view()->hide(); // covered: nothing of it shows or takes taps
+        }
+        if (completion)
+            completion();
+    };
+    if (animated == Animated::Yes) {
+        view->setGeometry(frame.translated(0, frame.height()));
+        Animation::frame(view, frame, kPresentationDuration, std::move(finish));
+    } else {
+        view->setGeometry(frame);
+        finish(true);
+    }
+}
+
+void ViewController::dismissViewController(Animated animated, std::function<void()> completion) {
+    auto context = presentationContext();
+    auto presented = context->m_presented;
+    if (!presented) {
+        // Dismissing a presented screen itself goes through its presenter.
+        if (auto presenting = m_presenting.lock())
+            presenting->dismissViewController(animated, std::move(completion));
+        return;
+    }
+    const bool covers = presented->m_presentationStyle == PresentationStyle::FullScreen;
+    if (covers && context->isViewLoaded())
+        context->view()->show();
+    presented->beginAppearanceTransition(false, animated);
+    if (covers)
+        context->beginAppearanceTransition(true, animated);
+    context->m_presented.reset();
+    presented->m_presenting.reset();
+
+    auto finish = [context, presented, covers, completion = std::move(completion)](bool) {
+        if (covers)
+            context->endAppearanceTransition();
+        presented->endAppearanceTransition();
+        removeFromSuperview(presented->view());
+        if (completion)
+            completion();
+    };
+    QWidget* view = presented->view();
+    if (animated == Animated::Yes) {
+        Animation::frame(view, view->geometry().translated(0, view->height()),
+                         kPresentationDuration, std::move(finish));
+    } else {
+        finish(true);
+    }
+}
+
+void ViewController::beginAppearanceTransition(bool appearing, Animated animated) {
+    if (appearing) {
+        if (m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared)
+            return;
+        view();
+        m_appearance = Appearance::Appearing;
+        m_transitionAnimated = animated;
+        viewWillAppear(animated);
+    } else {
+        if (m_appearance == Appearance::Disappearing || m_appearance == Appearance::Disappeared)
+            return;
+        m_appearance = Appearance::Disappearing;
+        m_transitionAnimated = animated;
+        viewWillDisappear(animated);
+    }
+    if (auto child = appearanceChild())
+        child->beginAppearanceTransition(appearing, animated);
+}
+
+void ViewController::endAppearanceTransition() {
+    if (m_appearance == Appearance::Appearing) {
+        m_appearance = Appearance::Appeared;
+        viewDidAppear(m_transitionAnimated);
+    } else if (m_appearance == Appearance::Disappearing) {
+        m_appearance = Appearance::Disappeared;
+        viewDidDisappear(m_transitionAnimated);
+    } else {
+        return;
+    }
+    if (auto child = appearanceChild())
+        child->endAppearanceTransition();
+}
+
+} // namespace kit

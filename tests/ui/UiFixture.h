@@ -1,0 +1,42 @@
+#pragma once
+
+#include "tests/support/FoundationFixture.h"
+
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+
+#include <QApplication>
+#include <QWidget>
+
+// A fresh main window of the default phone screen (320×568 points), the manual clock, no alerts,
+// and a fresh application for each test.
+class UiFixture : public testing_support::FoundationFixture {
+protected:
+    void SetUp() override {
+        FoundationFixture::SetUp();
+        kit::Screen::setCurrentMode(QSize(640, 1136));
+        kit::Application::shared().reset();
+        kit::AlertView::dismissAll();
+        kit::AlertView::setShowObserver({});
+        kit::Window::resetMain();
+    }
+
+    void TearDown() override {
+        kit::AlertView::dismissAll();
+        kit::Window::resetMain();
+        clock().advance(10); // lets pending removals run before the clock goes
+        FoundationFixture::TearDown();
+    }
+
+    kit::Window& window() { return kit::Window::main(); }
+
+    // The widgets named name that are shown on the window.
+    template <class T = QWidget> T* visible(const QString& name) {
+        for (T* w : window().findChildren<T*>(name))
+            if (w->isVisibleTo(&window()))
+                return w;
+        return nullptr;
+    }
+};
