@@ -8,6 +8,10 @@
 
 #include <QString>
 
+namespace kit {
+struct HttpError;
+}
+
 // The interface orientations, with the platform's values.
 enum class InterfaceOrientation {
     Unknown = 0,
@@ -58,7 +62,7 @@ public:
 
     // The answer and the transfer failure of the SIM data request.
     void simCertRequestFinish(const kit::Value& answer);
-    void simCertRequestFaile(int errorCode);
+    void simCertRequestFaile(const kit::HttpError& error);
 
     // text with every "&quot;" turned into a double quote, parsed as JSON; nothing when it is
     // not JSON.

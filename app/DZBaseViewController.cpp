@@ -1,0 +1,236 @@
+#include "app/DZBaseViewController.h"
+
+#include "app/PopupShow.h"
+
+#include "kit/components/Banner.h"
+#include "kit/foundation/Log.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "service/KJUTilePrject.h"
+#include "service/RequestRecords.h"
+#include "service/VKRequest.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace {
+
+// The bar buttons' size, in points.
+constexpr int kBarButtonWidth = 20;
+constexpr int kBarButtonHeight = 23;
+// The room the SIM button's title needs around it, in points.
+constexpr int kSimTitlePadding = 4;
+
+// The first count characters of text, never splitting a character made of two UTF-16 units.
+QString firstCharacters(const QString& text, int count) {
+    qsizetype end = 0;
+    for (int n = 0; n < count && end < text.size(); ++n)
+        end += (text.at(end).isHighSurrogate() && end + 1 < text.size() &&
+                text.at(end + 1).isLowSurrogate())
+                   ? 2
+                   : 1;
+    return text.left(end);
+}
+
+} // namespace
+
+DZBaseViewController::DZBaseViewController() = default;
+
+DZBaseViewController::~DZBaseViewController() = default;
+
+// Load
+
+void DZBaseViewController::viewDidLoad() {
+    auto navigation = navigationController();
+    if (navigation)
+        navigation->setNavigationBarHidden(false, kit::Animated::No);
+
+    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
+    auto self = [weakSelf] {
+        return std::static_pointer_cast<DZBaseViewController>(weakSelf.lock());
+    };
+
+    auto* about = new kit::Button;
+    about->resize(kBarButtonWidth, kBarButtonHeight);
+    about->setBackgroundImage(kit::imageNamed(QStringLiteral("ZIV3.png")));
+    about->setTag(kAboutButtonTag);
+    kit::setTag(about, kAboutButtonTag);
+    QObject::connect(about, &kit::Button::touchUpInside, about, [self] {
+        if (auto screen = self())
+            screen->showAbount();
+    });
+
+    // The title "实名认证" does not fit 20 points: the button grows to its title's width.
+    auto* sim = new kit::Button;
+    sim->setTitle(QStringLiteral("实名认证"));
+    sim->setFont(kit::systemFont(12));
+    sim->setTag(kSimButtonTag);
+    kit::setTag(sim, kSimButtonTag);
+    const int titleWidth = sim->fontMetrics().horizontalAdvance(sim->title()) + kSimTitlePadding;
+    sim->resize(std::max(kBarButtonWidth, titleWidth), kBarButtonHeight);
+    QObject::connect(sim, &kit::Button::touchUpInside, sim, [self] {
+        if (auto screen = self())
+            screen->simCert();
+    });
+
+    navigationItem().setRightBarButtonItems({
+        kit::BarButtonItem::fixedSpace(-5),
+        kit::BarButtonItem::customView(about),
+        kit::BarButtonItem::fixedSpace(10),
+        kit::BarButtonItem::customView(sim),
+    });
+
+    if (navigation)
+        navigation->navigationBar()->setBarTintColor(Qt::black);
+}
+
+void DZBaseViewController::viewDidDisappear(kit::Animated animated) {
+    kit::ViewController::viewDidDisappear(animated);
+    if (m_hud) {
+        kit::removeFromSuperview(m_hud.get());
+        m_hud.reset();
+    }
+}
+
+// The load-more footer
+
+kit::Button* DZBaseViewController::loadMoreView() {
+    if (!m_loadMoreFooter) {
+        auto* footer = new kit::Button;
+        footer->setGeometry(0, 0, view()->width(), kLoadMoreHeight);
+        footer->setTitle(QStringLiteral("点击加载更多"));
+        footer->setTitle(QStringLiteral("加载中..."), kit::ControlState::Selected);
+        footer->setTitleColor(Qt::black);
+        footer->setFont(kit::systemFont(15));
+        std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
+        QObject::connect(footer, &kit::Button::touchUpInside, footer, [weakSelf, footer] {
+            if (auto screen = std::static_pointer_cast<DZBaseViewController>(weakSelf.lock()))
+                screen->loadMore(footer);
+        });
+        m_loadMoreFooter = footer;
+    }
+    m_loadMoreFooter->setSelected(false);
+    m_isShow = true;
+    return m_loadMoreFooter.get();
+}
+
+void DZBaseViewController::setLoadMoreView(kit::Button* view) {
+    m_loadMoreViewSlot = view;
+}
+
+void DZBaseViewController::loadMore(kit::Button* sender) {
+    if (sender)
+        sender->setSelected(true);
+    dataGrow();
+}
+
+// Actions
+
+void DZBaseViewController::showAbount() {
+    QWidget* content = PopupShow::loadAboutBox();
+    if (!content)
+        return;
+    if (m_isShow)
+        PopupShow::showWithContentView(content, kit::Animated::Yes);
+    else
+        PopupShow::showWithNoBtnContentView(content, kit::Animated::Yes);
+}
+
+void DZBaseViewController::simCert() {
+    const KJTboxStaticInfoRequest record;
+    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
+    VKRequest::shareInstance().requestWithParamter(
+        record, nullptr,
+        [weakSelf](const kit::Value& answer) {
+            if (auto screen = std::static_pointer_cast<DZBaseViewController>(weakSelf.lock()))
+                screen->simCertRequestFinish(answer);
+        },
+        [weakSelf](const VKError& error) {
+            if (auto screen = std::static_pointer_cast<DZBaseViewController>(weakSelf.lock()))
+                screen->simCertRequestFaile(error);
+        });
+}
+
+// Answers
+
+void DZBaseViewController::simCertRequestFinish(const kit::Value& answer) {
+    const kit::Value statusCode = answer["statusCode"];
+    const kit::Value responseCode = answer["responseCode"];
+    const kit::Value message = answer["message"];
+    const kit::Value iccid = answer["iccid"];
+
+    const bool succeeded = statusCode.longLongValue() == 200 && responseCode.longLongValue() == 1 &&
+                           !Helper::isEmptyOrNull(iccid);
+    if (succeeded) {
+        openRealNamePage(iccid.description());
+        return;
+    }
+    KJUTilePrject::showAlertView(
+        QStringLiteral("温馨提示"),
+        QStringLiteral("%1[%2]").arg(message.description(), statusCode.description()));
+}
+
+void DZBaseViewController::simCertRequestFaile(const kit::HttpError& error) {
+    KJUTilePrject::showAlertView(QStringLiteral("温馨提示"),
+                                 QStringLiteral("获取ICCID失败[%1]").arg(error.code));
+}
+
+// The iccid is percent-escaped as a query value, so whatever the answer holds can only change
+// the value of "iccid", never the host, the path or further parameters of the address. A
+// shorter iccid than the page expects is sent whole; the page reports it.
+void DZBaseViewController::openRealNamePage(const QString& iccid) {
+    const QByteArray value = QUrl::toPercentEncoding(firstCharacters(iccid, kIccidLength));
+    const QByteArray address = QByteArrayLiteral("https://") +
+                               QByteArrayLiteral(EVREMOTE_REALNAME_HOST) +
+                               QByteArrayLiteral("/tsp/h5/realName/redirect?iccid=") + value;
+    const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
+    if (!url.isValid()) {
+        qCWarning(lcApp).noquote() << "real-name page address is not valid:" << url.errorString();
+        return;
+    }
+    kit::Application::shared().openURL(url);
+}
+
+// Helpers
+
+kit::Value DZBaseViewController::jsonDataWithString(const QString& text) {
+    QString json = text;
+    json.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    return kit::Value::fromJson(json.toUtf8());
+}
+
+bool DZBaseViewController::shouldAutorotateToInterfaceOrientation(
+    InterfaceOrientation orientation) const {
+    return orientation == InterfaceOrientation::LandscapeRight ||
+           orientation == InterfaceOrientation::LandscapeLeft;
+}
+
+void DZBaseViewController::remainTouched(const QString& text) {
+    if (text.isEmpty())
+        return;
+    kit::Banner::showStaying(text, [](kit::Banner& banner) {
+        qCInfo(lcApp).noquote() << "banner tapped:" << banner.text();
+        banner.dismiss();
+    });
+}
+
+QString DZBaseViewController::random() {
+    static const QString characters =
+        QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    QString result;
+    result.reserve(8);
+    for (int i = 0; i < 8; ++i)
+        result.append(characters.at(QRandomGenerator::global()->bounded(characters.size())));
+    return result;
+}
+
+kit::ProgressHud* DZBaseViewController::HUD() const {
+    return m_hud.get();
+}
+
+void DZBaseViewController::setHUD(kit::ProgressHud* hud) {
+    m_hud = hud;
+}
