@@ -1,0 +1,154 @@
+#include "app/KJViewController.h"
+
+#include "app/PopupShow.h"
+
+#include "kit/foundation/Log.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Storyboard.h"
+
+#include <QUrl>
+
+namespace {
+
+// The one screen mode whose demonstration container is laid out for a 320×568-point screen.
+constexpr QSize kTallScreenMode(640, 1136);
+
+const QString kUpgradeAction = QStringLiteral("queryUpgradeSoftwareByCurrentAppVersionCode.do");
+
+} // namespace
+
+KJViewController::KJViewController() {
+    declareOutlet(QStringLiteral("loginButton"), m_loginButton);
+    declareOutlet(QStringLiteral("demoButton"), m_demoButton);
+    declareOutlet(QStringLiteral("aboutButton"), m_aboutButton);
+}
+
+// Load
+
+void KJViewController::viewWillAppear(kit::Animated animated) {
+    DZBaseViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController())
+        navigation->navigationBar()->setHidden(true);
+}
+
+void KJViewController::viewDidLoad() {
+    DZBaseViewController::viewDidLoad();
+
+    if (auto* name = findOutlet<kit::Label>(QStringLiteral("nameLabel"))) {
+        name->setFont(kit::boldSystemFont(30));
+        name->setTextColor(Qt::white);
+    }
+    if (auto* slogan = findOutlet<kit::Label>(QStringLiteral("sloganLabel"))) {
+        slogan->setFont(kit::systemFont(15));
+        slogan->setTextColor(QColor(0xa7, 0xae, 0xb7));
+    }
+    for (kit::Button* button : {m_loginButton.data(), m_demoButton.data()})
+        if (button)
+            button->setFont(kit::systemFont(17));
+    if (m_aboutButton)
+        m_aboutButton->setFont(kit::systemFont(14));
+
+    // The buttons live in this screen's view: raw pointers to the screen are safe in their
+    // actions.
+    if (m_loginButton)
+        QObject::connect(m_loginButton, &kit::Button::touchUpInside, m_loginButton,
+                         [this] { loginClick(); });
+    if (m_demoButton)
+        QObject::connect(m_demoButton, &kit::Button::touchUpInside, m_demoButton,
+                         [this] { btnClick(); });
+    if (m_aboutButton)
+        QObject::connect(m_aboutButton, &kit::Button::touchUpInside, m_aboutButton,
+                         [this] { showAbout(); });
+}
+
+void KJViewController::viewWillDisappear(kit::Animated animated) {
+    DZBaseViewController::viewWillDisappear(animated);
+    if (auto navigation = navigationController())
+        navigation->navigationBar()->setHidden(false);
+}
+
+// App update
+
+void KJViewController::receivesTheReturnedData(const kit::Value& answer) {
+    qCInfo(lcApp).noquote() << "获取到request:" + answer.description();
+    if (answer["currentRequestURL"].description() != kUpgradeAction)
+        return;
+
+    const kit::Value typedObject = answer["resultTypper"]["typedObject"];
+    m_forcedUpgrade = typedObject["forcedUpgrade"].description();
+    const kit::Value softwareURL = typedObject["softwareURL"];
+    m_filePath = softwareURL.isText() ? softwareURL.text() : QString();
+
+    const qint64 buildNumber =
+        kit::Value(PopupShow::bundleInfo(QStringLiteral("CFBundleVersion"))).longLongValue();
+    if (buildNumber >= typedObject["appVersionCode"].longLongValue())
+        return;
+
+    const bool forced = m_forcedUpgrade == QLatin1String("1");
+    const int tag = forced ? kForcedUpgradeAlertTag : kOptionalUpgradeAlertTag;
+    const QStringList buttons = forced
+                                    ? QStringList{QStringLiteral("取消")}
+                                    : QStringList{QStringLiteral("取消"), QStringLiteral("确定")};
+    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
+    kit::AlertView::make(
+        QStringLiteral("温馨提示"), QStringLiteral("有新版本，是否更新？"), buttons,
+        [weakSelf, tag](int index) {
+            if (auto self = std::static_pointer_cast<KJViewController>(weakSelf.lock()))
+                self->alertView(tag, index);
+        })
+        ->show();
+}
+
+// The update address comes from the service's answer: only web addresses are opened, never a
+// file or another application's scheme.
+void KJViewController::alertView(int alertTag, int buttonIndex) {
+    const bool open = alertTag == kForcedUpgradeAlertTag ||
+                      (alertTag == kOptionalUpgradeAlertTag && buttonIndex == 1);
+    if (!open)
+        return;
+    const QUrl address(m_filePath, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qCWarning(lcApp).noquote() << "not opening the update address" << m_filePath;
+        return;
+    }
+    kit::Application::shared().openURL(address);
+}
+
+// Actions
+
+QString KJViewController::demoIdentifierForMode(QSize pixels) {
+    return pixels == kTallScreenMode ? QStringLiteral("KJDemoViewController")
+                                     : QStringLiteral("KJDemoViewController4");
+}
+
+void KJViewController::btnClick() {
+    auto navigation = navigationController();
+    if (!navigation)
+        return;
+    auto demo = kit::Storyboard::main().instantiateViewController(
+        demoIdentifierForMode(kit::Screen::currentMode()));
+    if (demo)
+        navigation->pushViewController(demo, kit::Animated::Yes);
+}
+
+void KJViewController::showAbout() {
+    if (QWidget* content = PopupShow::loadAboutBox())
+        PopupShow::showWithNoBtnContentView(content, kit::Animated::Yes);
+}
+
+void KJViewController::loginClick() {
+    auto navigation = navigationController();
+    if (!navigation)
+        return;
+    if (auto login = kit::Storyboard::main().instantiateViewController(
+            QStringLiteral("KJLoginViewController")))
+        navigation->pushViewController(login, kit::Animated::Yes);
+}
