@@ -1,0 +1,82 @@
+#include "kit/components/GifView.h"
+
+#include "kit/foundation/Log.h"
+#include "kit/ui/Image.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+namespace kit {
+
+GifView::GifView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("GifView"));
+}
+
+GifView::~GifView() {
+    stop();
+}
+
+void GifView::setGifName(const QString& name) {
+    stop();
+    m_name = name;
+    m_frames.clear();
+    m_delays.clear();
+    m_current = 0;
+    const QString path = imagePath(name);
+    QImageReader reader(path);
+    while (!path.isEmpty() && reader.canRead()) {
+        QImage frame = reader.read();
+        if (frame.isNull())
+            break;
+        m_frames.push_back(std::move(frame));
+        const int delay = reader.nextImageDelay();
+        m_delays.push_back(delay > 10 ? delay : 100);
+    }
+    if (m_frames.empty())
+        qCWarning(lcKit).noquote() << "no animated image named" << name;
+    update();
+    if (isVisible())
+        start();
+}
+
+void GifView::start() {
+    if (m_task || m_frames.size() < 2)
+        return;
+    const int delay = m_delays[std::size_t(m_current)];
+    m_task = Clock::current().schedule(delay / 1000.0, [this] {
+        m_task = 0;
+        advance();
+    });
+}
+
+void GifView::stop() {
+    if (m_task)
+        Clock::current().cancel(m_task);
+    m_task = 0;
+}
+
+void GifView::advance() {
+    if (m_frames.empty())
+        return;
+    m_current = (m_current + 1) % int(m_frames.size());
+    update();
+    if (isVisible())
+        start();
+}
+
+void GifView::showEvent(QShowEvent*) {
+    start();
+}
+void GifView::hideEvent(QHideEvent*) {
+    stop();
+}
+
+void GifView::paintEvent(QPaintEvent*) {
+    if (m_frames.empty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(rect(), m_frames[std::size_t(m_current)]);
+}
+
+} // namespace kit
