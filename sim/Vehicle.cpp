@@ -102,10 +102,20 @@ void Vehicle::step(double seconds) {
     if (seconds <= 0)
         return;
     const double hours = seconds / 3600;
-    if (m_chargingStep) {
-        const double kw =
-            m_soc >= kTaperFromPercent ? m_spec.slowChargeKw / 2 : m_spec.slowChargeKw;
-        m_soc += kw * hours / m_spec.batteryKwh * 100;
+    // Charging at full power up to the taper, at half power beyond it, within the one step.
+    for (double left = hours; m_chargingStep && left > 0;) {
+        const bool tapered = m_soc >= kTaperFromPercent;
+        const double kw = tapered ? m_spec.slowChargeKw / 2 : m_spec.slowChargeKw;
+        const double percentPerHour = kw / m_spec.batteryKwh * 100;
+        const double limit = tapered ? 100 : kTaperFromPercent;
+        const double untilLimit = (limit - m_soc) / percentPerHour;
+        if (untilLimit > left) {
+            m_soc += percentPerHour * left;
+            left = 0;
+        } else {
+            m_soc = limit;
+            left -= untilLimit;
+        }
         if (m_soc >= 100) {
             m_soc = 100;
             m_chargingStep = 0;
