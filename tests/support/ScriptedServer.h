@@ -54,6 +54,7 @@ struct RecordedRequest {
     QByteArray target;   // as sent on the request line: path and raw query
     QByteArray rawQuery; // after "?", still escaped
     std::vector<std::pair<QString, QString>> query; // decoded pairs, in the order sent
+    // Values as cpp-httplib hands them over: percent-decoded (but "Location" and "Referer").
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
