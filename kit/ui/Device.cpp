@@ -11,6 +11,9 @@ struct Settings {
     QStringList languages = {QStringLiteral("zh-Hans")};
     bool canSendText = true;
     bool cellular = false;
+    bool hasPosition = false;
+    double latitude = 0;
+    double longitude = 0;
 };
 
 Settings& settings() {
@@ -51,6 +54,26 @@ bool Device::isCellular() {
 }
 void Device::setCellular(bool cellular) {
     settings().cellular = cellular;
+}
+
+bool Device::hasPosition() {
+    return settings().hasPosition;
+}
+double Device::latitude() {
+    return settings().latitude;
+}
+double Device::longitude() {
+    return settings().longitude;
+}
+
+void Device::setPosition(double latitude, double longitude) {
+    settings().hasPosition = true;
+    settings().latitude = latitude;
+    settings().longitude = longitude;
+}
+
+void Device::clearPosition() {
+    settings().hasPosition = false;
 }
 
 } // namespace kit

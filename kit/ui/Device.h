@@ -27,6 +27,14 @@ public:
     // Whether the phone's data link is cellular (false by default).
     static bool isCellular();
     static void setCellular(bool cellular);
+
+    // The phone's own position (degrees, WGS-84), when one is set: the location service reports
+    // it. None by default.
+    static bool hasPosition();
+    static double latitude();
+    static double longitude();
+    static void setPosition(double latitude, double longitude);
+    static void clearPosition();
 };
 
 } // namespace kit

@@ -1,0 +1,313 @@
+#include "phone/ScriptRunner.h"
+
+#include "kit/components/Banner.h"
+#include "kit/components/ModalPopup.h"
+#include "kit/components/ProgressHud.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Log.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
+
+namespace {
+
+const QStringList kCommands = {"tap", "row", "type", "alert", "wait", "expect", "screenshot"};
+
+// Strips a comment: "#" at the start of the line or after a blank.
+QString withoutComment(const QString& line) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char('#') && (i == 0 || line[i - 1].isSpace()))
+            return line.left(i);
+    }
+    return line;
+}
+
+bool shown(const QWidget* w, kit::Window& window) {
+    if (!w || !w->isVisibleTo(&window))
+        return false;
+    const QRect onWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
+    return onWindow.intersects(window.rect()) && !w->size().isEmpty();
+}
+
+// The window's widgets from the top down: layers from the topmost, and inside each the later
+// children (drawn above) before the earlier ones, children before their parent.
+void collectTopDown(QWidget* w, std::vector<QWidget*>& out) {
+    const auto children = w->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* child = qobject_cast<QWidget*>(*it))
+            collectTopDown(child, out);
+    out.push_back(w);
+}
+
+std::vector<QWidget*> topDown(kit::Window& window) {
+    std::vector<QWidget*> out;
+    const auto layers = window.layers();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+        collectTopDown(*it, out);
+    return out;
+}
+
+QString visibleTitle(const QWidget* w) {
+    if (auto* b = qobject_cast<const kit::Button*>(w))
+        return b->currentTitle();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const kit::Banner*>(w))
+        return b->text();
+    return {};
+}
+
+void click(QWidget* target) {
+    const QPointF at = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+std::optional<std::vector<ScriptRunner::Step>>
+ScriptRunner::parse(const QString& script, const QString& scriptName, QString* error) {
+    std::vector<Step> steps;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString source = lines[i].trimmed();
+        const QString line = withoutComment(lines[i]).trimmed();
+        if (line.isEmpty())
+            continue;
+        Step step;
+        step.line = int(i + 1);
+        step.source = source;
+        const qsizetype space = line.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        step.command = space < 0 ? line : line.left(space);
+        const QString rest = space < 0 ? QString() : line.mid(space + 1).trimmed();
+        auto bad = [&](const QString& why) {
+            if (error)
+                *error =
+                    QStringLiteral("%1:%2: %3: %4").arg(scriptName).arg(step.line).arg(source, why);
+            return std::nullopt;
+        };
+        if (!kCommands.contains(step.command))
+            return bad(QStringLiteral("unknown step (steps: %1)")
+                           .arg(kCommands.join(QStringLiteral(", "))));
+        if (rest.isEmpty())
+            return bad(QStringLiteral("missing argument"));
+        if (step.command == QLatin1String("row") || step.command == QLatin1String("wait")) {
+            bool ok = false;
+            step.number = rest.toDouble(&ok);
+            if (!ok || step.number < 0 ||
+                (step.command == QLatin1String("row") && step.number != int(step.number)))
+                return bad(step.command == QLatin1String("row")
+                               ? QStringLiteral("wants a row number from 0")
+                               : QStringLiteral("wants seconds, 0 or more"));
+        } else if (step.command == QLatin1String("type")) {
+            const qsizetype gap = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
+            step.name = gap < 0 ? rest : rest.left(gap);
+            step.text = gap < 0 ? QString() : rest.mid(gap + 1);
+        } else {
+            step.name = rest;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+ScriptRunner::ScriptRunner(kit::Window& window, std::vector<Step> steps, QString scriptName)
+    : m_window(window), m_steps(std::move(steps)), m_scriptName(std::move(scriptName)) {}
+
+void ScriptRunner::start(std::function<void(int, const QString&)> onFinished) {
+    m_onFinished = std::move(onFinished);
+    m_next = 0;
+    kit::Clock::current().schedule(0, [this] { runNext(); });
+}
+
+void ScriptRunner::runNext() {
+    if (m_next >= m_steps.size()) {
+        finish(0, {});
+        return;
+    }
+    const Step& step = m_steps[m_next];
+    qCInfo(lcKit).noquote()
+        << QStringLiteral("script %1:%2: %3").arg(m_scriptName).arg(step.line).arg(step.source);
+    if (step.command == QLatin1String("wait")) {
+        ++m_next;
+        kit::Clock::current().schedule(step.number, [this] { runNext(); });
+        return;
+    }
+    attempt(kit::Clock::current().monotonic() + kFindTimeout);
+}
+
+void ScriptRunner::attempt(double deadline) {
+    const Step& step = m_steps[m_next];
+    const Attempt result = perform(step);
+    if (result.kind == Attempt::Kind::Done) {
+        ++m_next;
+        kit::Clock::current().schedule(0, [this] { runNext(); });
+        return;
+    }
+    if (result.kind == Attempt::Kind::Failed || kit::Clock::current().monotonic() >= deadline) {
+        finish(1, QStringLiteral("%1:%2: %3: %4")
+                      .arg(m_scriptName)
+                      .arg(step.line)
+                      .arg(step.source, result.message));
+        return;
+    }
+    kit::Clock::current().schedule(kPollInterval, [this, deadline] { attempt(deadline); });
+}
+
+ScriptRunner::Attempt ScriptRunner::perform(const Step& step) {
+    using Kind = Attempt::Kind;
+    auto alert = kit::AlertView::visibleAlert();
+
+    if (step.command == QLatin1String("expect")) {
+        for (const QString& text : visibleTexts(m_window))
+            if (text.contains(step.name))
+                return {Kind::Done, {}};
+        return {Kind::Retry, QStringLiteral("no visible text contains \"%1\" after %2 s")
+                                 .arg(step.name)
+                                 .arg(kFindTimeout)};
+    }
+    if (step.command == QLatin1String("screenshot")) {
+        const QImage image = m_window.snapshot(kit::Screen::scale());
+        if (!image.save(step.name, "PNG"))
+            return {Kind::Failed, QStringLiteral("cannot write %1").arg(step.name)};
+        return {Kind::Done, {}};
+    }
+    if (step.command == QLatin1String("alert")) {
+        if (!alert)
+            return {Kind::Retry, QStringLiteral("no alert is shown")};
+        const int index = int(alert->buttons().indexOf(step.name));
+        if (index < 0)
+            return {
+                Kind::Failed,
+                QStringLiteral("the alert \"%1\" has no button \"%2\" (it has: %3)")
+                    .arg(alert->title(), step.name, alert->buttons().join(QStringLiteral(", ")))};
+        alert->press(index);
+        return {Kind::Done, {}};
+    }
+
+    const QString inTheWay = alert ? QStringLiteral("the alert \"%1: %2\" is in the way")
+                                         .arg(alert->title(), alert->message())
+                                   : QString();
+    if (step.command == QLatin1String("tap")) {
+        QWidget* target = findControl(m_window, step.name);
+        if (!target)
+            return {Kind::Retry,
+                    QStringLiteral("no visible control named or titled \"%1\"").arg(step.name)};
+        if (alert)
+            return {Kind::Failed, inTheWay};
+        if (!target->isEnabled())
+            return {Kind::Retry, QStringLiteral("\"%1\" is disabled").arg(step.name)};
+        if (target == kit::ModalPopup::shared().layer())
+            kit::ModalPopup::shared().tapOutside();
+        else if (auto* button = qobject_cast<kit::Button*>(target))
+            button->tap();
+        else if (auto* button = qobject_cast<QAbstractButton*>(target))
+            button->click();
+        else if (auto* banner = qobject_cast<kit::Banner*>(target))
+            banner->tap();
+        else
+            click(target);
+        return {Kind::Done, {}};
+    }
+    if (step.command == QLatin1String("row")) {
+        if (alert)
+            return {Kind::Failed, inTheWay};
+        for (QWidget* w : topDown(m_window)) {
+            auto* table = qobject_cast<kit::TableView*>(w);
+            if (!table || !shown(table, m_window))
+                continue;
+            const int row = int(step.number);
+            if (row >= table->numberOfRows(0))
+                return {
+                    Kind::Retry,
+                    QStringLiteral("the topmost table has %1 rows").arg(table->numberOfRows(0))};
+            table->scrollToRow({0, row});
+            table->selectRow({0, row});
+            return {Kind::Done, {}};
+        }
+        return {Kind::Retry, QStringLiteral("no visible table")};
+    }
+    if (step.command == QLatin1String("type")) {
+        if (alert)
+            return {Kind::Failed, inTheWay};
+        for (QWidget* w : topDown(m_window)) {
+            auto* field = qobject_cast<QLineEdit*>(w);
+            if (!field || w->objectName() != step.name || !shown(w, m_window))
+                continue;
+            if (!field->isEnabled() || field->isReadOnly())
+                return {Kind::Failed,
+                        QStringLiteral("the field \"%1\" does not take text").arg(step.name)};
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+            if (auto* textField = qobject_cast<kit::TextField*>(field)) {
+                if (step.text.isEmpty()) {
+                    QKeyEvent del(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+                    QApplication::sendEvent(textField, &del);
+                } else {
+                    textField->typeText(step.text);
+                }
+            } else {
+                field->insert(step.text);
+            }
+            return {Kind::Done, {}};
+        }
+        return {Kind::Retry, QStringLiteral("no visible text field named \"%1\"").arg(step.name)};
+    }
+    return {Kind::Failed, QStringLiteral("unknown step")};
+}
+
+void ScriptRunner::finish(int status, const QString& message) {
+    if (auto onFinished = std::move(m_onFinished)) {
+        m_onFinished = nullptr;
+        onFinished(status, message);
+    }
+}
+
+QStringList ScriptRunner::visibleTexts(kit::Window& window) {
+    QStringList texts;
+    if (auto alert = kit::AlertView::visibleAlert())
+        texts << alert->title() << alert->message() << alert->buttons();
+    for (QWidget* w : topDown(window)) {
+        if (!shown(w, window))
+            continue;
+        if (auto* field = qobject_cast<QLineEdit*>(w)) {
+            if (field->echoMode() == QLineEdit::Normal)
+                texts << field->text();
+        } else if (auto* hud = qobject_cast<kit::ProgressHud*>(w)) {
+            if (hud->isShowing())
+                texts << hud->labelText();
+        } else {
+            const QString title = visibleTitle(w);
+            if (!title.isEmpty())
+                texts << title;
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+QWidget* ScriptRunner::findControl(kit::Window& window, const QString& name) {
+    for (QWidget* w : topDown(window)) {
+        if (!shown(w, window))
+            continue;
+        if (w->objectName() == name || (!name.isEmpty() && visibleTitle(w).trimmed() == name))
+            return w;
+    }
+    return nullptr;
+}

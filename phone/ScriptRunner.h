@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace kit {
+class Window;
+}
+
+// A scripted session on the phone window, one step a line ("#" starts a comment):
+//   tap NAME          taps the visible control whose object name or visible title is NAME
+//   row N             picks row N (from 0) of the topmost visible table
+//   type NAME TEXT    replaces the text of the field named NAME by typing TEXT through its
+//                     delegate
+//   alert TITLE       presses the button titled TITLE of the alert shown
+//   wait SECONDS      lets the application run
+//   expect TEXT       checks that a visible text contains TEXT
+//   screenshot FILE   writes the window as a PNG
+// Steps that look for something on screen wait up to kFindTimeout for it. The first failed step
+// ends the run with a message naming its line. Runs on the kit clock; main thread only.
+class ScriptRunner {
+public:
+    static constexpr double kFindTimeout = 5.0;
+    static constexpr double kPollInterval = 0.1;
+
+    struct Step {
+        int line = 0;
+        QString command;
+        QString name;      // tap, type, alert, expect: the first argument (all of it but for type)
+        QString text;      // type: the text typed
+        double number = 0; // row, wait
+        QString source;    // the line as written
+    };
+
+    // The steps of a script, or nothing with the error (naming the line) in error.
+    static std::optional<std::vector<Step>> parse(const QString& script, const QString& scriptName,
+                                                  QString* error);
+
+    ScriptRunner(kit::Window& window, std::vector<Step> steps, QString scriptName);
+
+    // Runs the steps; onFinished gets 0 and an empty text, or 1 and the failure.
+    void start(std::function<void(int status, const QString& message)> onFinished);
+
+    // What the steps see, for tests: the texts visible on the window, and the control a tap on
+    // NAME would reach (nothing when none is visible).
+    static QStringList visibleTexts(kit::Window& window);
+    static QWidget* findControl(kit::Window& window, const QString& name);
+
+private:
+    // Outcome of one attempt of a step: done, failed (message), or not yet (try again later).
+    struct Attempt {
+        enum class Kind { Done, Failed, Retry } kind;
+        QString message;
+    };
+    void runNext();
+    void attempt(double deadline);
+    Attempt perform(const Step& step);
+    void finish(int status, const QString& message);
+
+    kit::Window& m_window;
+    std::vector<Step> m_steps;
+    QString m_scriptName;
+    std::size_t m_next = 0;
+    std::function<void(int, const QString&)> m_onFinished;
+};
