@@ -165,7 +165,12 @@ void DZBaseViewController::simCertRequestFinish(const kit::Value& answer) {
     const bool succeeded = statusCode.longLongValue() == 200 && responseCode.longLongValue() == 1 &&
                            !Helper::isEmptyOrNull(iccid);
     if (succeeded) {
-        openRealNamePage(iccid.description());
+        const QUrl address = realNamePageAddress(iccid.description());
+        if (address.isValid())
+            kit::Application::shared().openURL(address);
+        else
+            qCWarning(lcApp).noquote()
+                << "real-name page address is not valid:" << address.errorString();
         return;
     }
     KJUTilePrject::showAlertView(
@@ -179,19 +184,14 @@ void DZBaseViewController::simCertRequestFaile(const kit::HttpError& error) {
 }
 
 // The iccid is percent-escaped as a query value, so whatever the answer holds can only change
-// the value of "iccid", never the host, the path or further parameters of the address. A
-// shorter iccid than the page expects is sent whole; the page reports it.
-void DZBaseViewController::openRealNamePage(const QString& iccid) {
+// the value of "iccid", never the host, the path or further parameters of the address. An iccid
+// shorter than the page expects is sent whole; the page reports it.
+QUrl DZBaseViewController::realNamePageAddress(const QString& iccid) {
     const QByteArray value = QUrl::toPercentEncoding(firstCharacters(iccid, kIccidLength));
-    const QByteArray address = QByteArrayLiteral("https://") +
-                               QByteArrayLiteral(EVREMOTE_REALNAME_HOST) +
-                               QByteArrayLiteral("/tsp/h5/realName/redirect?iccid=") + value;
-    const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
-    if (!url.isValid()) {
-        qCWarning(lcApp).noquote() << "real-name page address is not valid:" << url.errorString();
-        return;
-    }
-    kit::Application::shared().openURL(url);
+    return QUrl::fromEncoded(QByteArrayLiteral("https://") +
+                                 QByteArrayLiteral(EVREMOTE_REALNAME_HOST) +
+                                 QByteArrayLiteral("/tsp/h5/realName/redirect?iccid=") + value,
+                             QUrl::StrictMode);
 }
 
 // Helpers

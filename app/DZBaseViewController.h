@@ -7,6 +7,7 @@
 #include "kit/ui/ViewController.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace kit {
 struct HttpError;
@@ -60,6 +61,11 @@ public:
     // The SIM button's action: asks the service for the SIM data and opens the real-name page.
     void simCert();
 
+    // The real-name verification page for a SIM's ICCID: "https://", the page's compiled-in host,
+    // "/tsp/h5/realName/redirect?iccid=" and the ICCID's first kIccidLength characters (all of a
+    // shorter one), percent-escaped as a query value.
+    static QUrl realNamePageAddress(const QString& iccid);
+
     // The answer and the transfer failure of the SIM data request.
     void simCertRequestFinish(const kit::Value& answer);
     void simCertRequestFaile(const kit::HttpError& error);
@@ -82,8 +88,6 @@ public:
     bool isShow() const { return m_isShow; }
 
 private:
-    void openRealNamePage(const QString& iccid);
-
     bool m_isShow = false;
     kit::ViewRef<kit::Button> m_loadMoreFooter;
     kit::ViewRef<kit::Button> m_loadMoreViewSlot;
