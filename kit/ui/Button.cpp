@@ -169,9 +169,11 @@ void Button::paintEvent(QPaintEvent*) {
     const int contentWidth = imgSize.width() + titleWidth;
     int x = (width() - contentWidth) / 2;
     if (!img.isNull()) {
-        QRect r(x, (height() - imgSize.height()) / 2, imgSize.width(), imgSize.height());
-        if (imgSize.width() > width() || imgSize.height() > height())
-            r = rect(); // a picture larger than the button is fitted into it
+        QSize drawn = imgSize;
+        if (drawn.width() > width() || drawn.height() > height())
+            drawn = drawn.scaled(size(), Qt::KeepAspectRatio); // fitted into the button
+        const QRect r(imgSize == drawn ? x : (width() - drawn.width()) / 2,
+                      (height() - drawn.height()) / 2, drawn.width(), drawn.height());
         p.drawPixmap(r, img);
         x += imgSize.width();
     }

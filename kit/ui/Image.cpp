@@ -7,6 +7,13 @@
 
 namespace kit {
 
+namespace {
+
+// The resource images are drawn at two pixels per point.
+constexpr double kImageScale = 2.0;
+
+} // namespace
+
 QString imagePath(const QString& name) {
     if (name.isEmpty())
         return {};
@@ -28,6 +35,8 @@ QPixmap imageNamed(const QString& name) {
     const QString path = imagePath(name);
     if (path.isEmpty() || !image.load(path))
         qCWarning(lcKit).noquote() << "no image named" << name;
+    else
+        image.setDevicePixelRatio(kImageScale);
     cache.insert(name, image);
     return image;
 }
