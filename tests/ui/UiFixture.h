@@ -10,6 +10,16 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <ostream>
+
+// Texts in test messages and failures.
+inline std::ostream& operator<<(std::ostream& os, const QString& text) {
+    return os << text.toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 // A fresh main window of the default phone screen (320×568 points), the manual clock, no alerts,
 // and a fresh application for each test.
 class UiFixture : public testing_support::FoundationFixture {

@@ -1,0 +1,179 @@
+#include "tests/ui/UiFixture.h"
+
+#include "phone/PhoneOptions.h"
+#include "phone/ScriptRunner.h"
+
+#include "kit/components/Banner.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextField.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+// Lets letters in and keeps digits out; counts returns.
+struct LettersOnly : kit::TextFieldDelegate {
+    bool textFieldShouldChangeCharacters(kit::TextField&, int, int, const QString& r) override {
+        for (QChar c : r)
+            if (c.isDigit())
+                return false;
+        return true;
+    }
+    bool textFieldShouldReturn(kit::TextField&) override { return ++returns, true; }
+    int returns = 0;
+};
+
+struct Rows : kit::TableViewDataSource, kit::TableViewDelegate {
+    int numberOfRows(kit::TableView&, int) override { return 3; }
+    kit::TableViewCell* cellForRow(kit::TableView& t, const kit::IndexPath& p) override {
+        auto* cell = t.dequeueReusableCell("row");
+        if (!cell)
+            cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, "row");
+        cell->textLabel()->setText(QString("粤B%1").arg(p.row));
+        return cell;
+    }
+    void didSelectRow(kit::TableView&, const kit::IndexPath& p) override {
+        picked.push_back(p.row);
+    }
+    std::vector<int> picked;
+};
+
+} // namespace
+
+class ScriptRunnerTest : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        screen = new QWidget;
+        window().addLayer(screen, kit::Window::Level::Normal);
+        login = new kit::Button(screen);
+        login->setObjectName("loginBtn");
+        login->setTitle("登录");
+        login->setGeometry(10, 100, 100, 40);
+        QObject::connect(login, &kit::Button::touchUpInside, [this] { ++loginTaps; });
+        field = new kit::TextField(screen);
+        field->setObjectName("nameField");
+        field->setGeometry(10, 200, 200, 30);
+        field->setText("old");
+        field->setDelegate(delegate);
+        table = new kit::TableView(screen);
+        table->setGeometry(0, 300, 320, 200);
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        table->reloadData();
+        window().show();
+    }
+    void TearDown() override {
+        kit::Banner::dismissAll();
+        UiFixture::TearDown();
+    }
+
+    // Runs script to its end on the manual clock; gives the status and the message.
+    std::pair<int, QString> run(const QString& script) {
+        QString error;
+        auto steps = ScriptRunner::parse(script, "s.txt", &error);
+        if (!steps)
+            return {-1, error};
+        ScriptRunner runner(window(), std::move(*steps), "s.txt");
+        std::optional<std::pair<int, QString>> result;
+        runner.start([&](int status, const QString& message) { result = {status, message}; });
+        for (int i = 0; i < 600 && !result; ++i)
+            clock().advance(0.05);
+        return result.value_or(std::make_pair(-2, QString("did not finish")));
+    }
+
+    QWidget* screen = nullptr;
+    kit::Button* login = nullptr;
+    kit::TextField* field = nullptr;
+    kit::TableView* table = nullptr;
+    int loginTaps = 0;
+    std::shared_ptr<LettersOnly> delegate = std::make_shared<LettersOnly>();
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+};
+
+TEST_F(ScriptRunnerTest, ParseErrorsNameTheLine) {
+    const std::pair<QString, QString> cases[] = {
+        {"# comment\n\njump 3", "s.txt:3: jump 3: unknown step"},
+        {"tap 登录\ntap", "s.txt:2: tap: missing argument"},
+        {"row -1", "s.txt:1: row -1: wants a row number from 0"},
+        {"row 1.5", "s.txt:1: row 1.5: wants a row number from 0"},
+        {"wait soon", "s.txt:1: wait soon: wants seconds"},
+    };
+    for (const auto& [script, message] : cases) {
+        const auto [status, text] = run(script);
+        EXPECT_EQ(status, -1) << script;
+        EXPECT_TRUE(text.startsWith(message)) << text;
+    }
+}
+
+TEST_F(ScriptRunnerTest, StepsReachTheControlsTheyName) {
+    const auto [status, message] = run("tap 登录   # by its title\n"
+                                       "tap loginBtn\n"
+                                       "type nameField ab1c\n"
+                                       "row 2\n"
+                                       "expect 粤B1\n"
+                                       "wait 1\n");
+    EXPECT_EQ(status, 0) << message;
+    EXPECT_EQ(loginTaps, 2);
+    EXPECT_EQ(field->text(), "abc"); // replaced, the digit refused by the delegate
+    EXPECT_EQ(rows->picked, std::vector<int>{2});
+}
+
+TEST_F(ScriptRunnerTest, AlertsArePressedByButtonTitleAndBlockTaps) {
+    int pressed = -1;
+    kit::AlertView::make("温馨提示", "用户名不能为空", {"取消", "确定"}, [&](int i) {
+        pressed = i;
+    })->show();
+    auto [status, message] = run("tap 登录");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "s.txt:1: tap 登录: the alert \"温馨提示: 用户名不能为空\" is in the way");
+
+    std::tie(status, message) = run("expect 用户名不能为空\nalert 确定\ntap 登录");
+    EXPECT_EQ(status, 0) << message;
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(loginTaps, 1);
+}
+
+TEST_F(ScriptRunnerTest, FailuresWaitFiveSecondsThenNameTheLine) {
+    const double start = clock().monotonic();
+    const auto [status, message] = run("expect 登录\n\nexpect 充电已经开始");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message,
+              "s.txt:3: expect 充电已经开始: no visible text contains \"充电已经开始\" after 5 s");
+    EXPECT_NEAR(clock().monotonic() - start, ScriptRunner::kFindTimeout, 0.2);
+
+    // A text that turns up while the step waits is found.
+    clock().schedule(2, [] { kit::Banner::showStaying("充电已经开始！", {}); });
+    EXPECT_EQ(run("expect 充电已经开始").first, 0);
+}
+
+TEST(PhoneOptionsTest, ParsesThePhoneAndRefusesWhatIsNotOne) {
+    QString error;
+    auto o = PhoneOptions::parse({"evremote", "--screen-mode", "750x1334", "--system-version=10.3",
+                                  "--no-text-messages", "--position", "31.23,121.47", "--scale",
+                                  "1.5", "--screenshot", "shot.png"},
+                                 &error);
+    ASSERT_TRUE(o) << error.toStdString();
+    EXPECT_EQ(o->screenMode, QSize(750, 1334));
+    EXPECT_EQ(o->systemVersion, "10.3");
+    EXPECT_FALSE(o->canSendText);
+    EXPECT_EQ(o->position, std::make_pair(31.23, 121.47));
+    EXPECT_EQ(o->scale, 1.5);
+    EXPECT_TRUE(o->needsOffscreen(true));
+
+    const std::pair<QStringList, QString> bad[] = {
+        {{"evremote", "--screen-mode", "big"}, "--screen-mode wants"},
+        {{"evremote", "--position", "91,0"}, "--position wants"},
+        {{"evremote", "--scale"}, "--scale needs a value"},
+        {{"evremote", "--system-version", "eight"}, "--system-version wants"},
+        {{"evremote", "--wifi"}, "unknown option --wifi"},
+    };
+    for (const auto& [arguments, message] : bad) {
+        EXPECT_FALSE(PhoneOptions::parse(arguments, &error)) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(error.startsWith(message)) << error.toStdString();
+    }
+}
