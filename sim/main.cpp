@@ -167,6 +167,9 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    server.stop();
-    return 0;
+    // Nothing is kept beyond the process, and an orderly stop would wait out the keep-alive
+    // time of every idle client connection: end at once.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(0);
 }
