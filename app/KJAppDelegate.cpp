@@ -22,6 +22,8 @@ std::shared_ptr<KJAppDelegate> KJAppDelegate::appDelegate() {
 }
 
 bool KJAppDelegate::didFinishLaunching(kit::Application& application) {
+    if (!m_window && kit::Window::hasMain())
+        m_window = &kit::Window::main();
     m_mapManager = std::make_shared<QObject>();
 
     application.registerUserNotificationSettings(kit::UserNotificationTypeBadge |

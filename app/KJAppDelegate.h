@@ -35,6 +35,7 @@ public:
     void didBecomeActive(kit::Application&) override {}
     void willTerminate(kit::Application&) override {}
 
+    // The main window; launch takes the one the phone made when nobody set it before.
     kit::Window* window() const { return m_window; }
     void setWindow(kit::Window* window);
     // The session user name: a null text until the first successful login.

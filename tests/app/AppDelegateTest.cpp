@@ -25,6 +25,7 @@ class AppDelegateTest : public AppFixture {};
 
 TEST_F(AppDelegateTest, LaunchConfiguresTheProcessOnce) {
     auto& app = kit::Application::shared();
+    window();
     EXPECT_EQ(appDelegate().mapManager(), nullptr);
 
     EXPECT_TRUE(launch());
@@ -34,6 +35,7 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheProcessOnce) {
     EXPECT_EQ(app.statusBarStyle(), kit::StatusBarStyle::LightContent);
     EXPECT_EQ(app.applicationState(), kit::ApplicationState::Active);
     EXPECT_EQ(KJAppDelegate::appDelegate().get(), &appDelegate());
+    EXPECT_EQ(appDelegate().window(), &window());
 }
 
 // The navigation bars' look is set from system version 7.0 on, compared as version numbers: a
