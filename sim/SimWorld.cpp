@@ -146,9 +146,11 @@ SimWorld::Page SimWorld::list(const std::string& userName, std::int64_t pageNo,
         return page;
     page.ok = true;
     page.total = account->autoIDs.size();
-    const auto first = static_cast<std::size_t>(pageNo - 1) * static_cast<std::size_t>(pageSize);
-    for (std::size_t i = first; i < page.total && i < first + static_cast<std::size_t>(pageSize);
-         ++i) {
+    const auto size = static_cast<std::size_t>(pageSize);
+    if (static_cast<std::uint64_t>(pageNo - 1) >= (page.total + size - 1) / size)
+        return page; // beyond the last page (and no overflow below)
+    const auto first = static_cast<std::size_t>(pageNo - 1) * size;
+    for (std::size_t i = first; i < page.total && i < first + size; ++i) {
         const auto* vehicle = vehicleByAutoID(std::to_string(account->autoIDs[i]));
         const auto& s = vehicle->spec();
         page.rows.push_back(json{{"autoID", s.autoID},

@@ -111,6 +111,12 @@ TEST_F(ServiceAnswers, VehicleListRefusesBadPagesAndOmitsTheCountWhenNotAsked) {
         EXPECT_EQ(result["resultCode"], 2) << bad;
         EXPECT_TRUE(result["resultList"].empty()) << bad;
     }
+    const auto far = sim.get("queryAutoSummariesLikeLicense.do",
+                             {{"vehicleCtxtInfo.pageArgument.pageNo", "9223372036854775807"}},
+                             "demo")["resultTypper"]["typedObject"];
+    EXPECT_EQ(far["resultCode"], 1);
+    EXPECT_TRUE(far["resultList"].empty());
+
     const auto result = sim.get("queryAutoSummariesLikeLicense.do",
                                 {{"vehicleCtxtInfo.pageArgument.isAutoCount", "false"},
                                  {"vehicleCtxtInfo.pageArgument.pageSize", "5"},
