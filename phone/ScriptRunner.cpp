@@ -183,8 +183,7 @@ ScriptRunner::Attempt ScriptRunner::perform(const Step& step) {
                                  .arg(kFindTimeout)};
     }
     if (step.command == QLatin1String("screenshot")) {
-        const QImage image = m_window.snapshot(kit::Screen::scale());
-        if (!image.save(step.name, "PNG"))
+        if (!m_window.writeSnapshot(step.name, kit::Screen::scale()))
             return {Kind::Failed, QStringLiteral("cannot write %1").arg(step.name)};
         return {Kind::Done, {}};
     }

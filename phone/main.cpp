@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         const QString file = options->screenshotFile;
         kit::Clock::current().schedule(0, [&window, file, &status] {
             QCoreApplication::sendPostedEvents(); // the first frame's layout
-            if (!window.snapshot(kit::Screen::scale()).save(file, "PNG")) {
+            if (!window.writeSnapshot(file, kit::Screen::scale())) {
                 say(QStringLiteral("cannot write %1").arg(file));
                 status = 1;
             }

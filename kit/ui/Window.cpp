@@ -223,6 +223,13 @@ QImage Window::snapshot(double devicePixelRatio) {
     return image;
 }
 
+bool Window::writeSnapshot(const QString& file, double devicePixelRatio) {
+    // The window is opaque: no alpha channel to store.
+    return snapshot(devicePixelRatio)
+        .convertToFormat(QImage::Format_RGB32)
+        .save(file, "PNG", kSnapshotQuality);
+}
+
 void Window::resizeEvent(QResizeEvent*) {
     m_statusBar->setGeometry(0, 0, width(), kStatusBarHeight);
     restack();

@@ -47,6 +47,10 @@ public:
 
     // The window as drawn now, at the given device pixel ratio (points × ratio pixels).
     QImage snapshot(double devicePixelRatio = 1.0);
+    // Writes snapshot(devicePixelRatio) to file as a PNG with light, fast compression.
+    bool writeSnapshot(const QString& file, double devicePixelRatio);
+    // The PNG quality of writeSnapshot(): zlib level 1.
+    static constexpr int kSnapshotQuality = 80;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
