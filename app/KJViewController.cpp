@@ -54,17 +54,18 @@ void KJViewController::viewDidLoad() {
     if (m_aboutButton)
         m_aboutButton->setFont(kit::systemFont(14));
 
-    // The buttons live in this screen's view: raw pointers to the screen are safe in their
-    // actions.
-    if (m_loginButton)
-        QObject::connect(m_loginButton, &kit::Button::touchUpInside, m_loginButton,
-                         [this] { loginClick(); });
-    if (m_demoButton)
-        QObject::connect(m_demoButton, &kit::Button::touchUpInside, m_demoButton,
-                         [this] { btnClick(); });
-    if (m_aboutButton)
-        QObject::connect(m_aboutButton, &kit::Button::touchUpInside, m_aboutButton,
-                         [this] { showAbout(); });
+    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
+    auto wire = [weakSelf](kit::Button* button, void (KJViewController::*action)()) {
+        if (!button)
+            return;
+        QObject::connect(button, &kit::Button::touchUpInside, button, [weakSelf, action] {
+            if (auto self = std::static_pointer_cast<KJViewController>(weakSelf.lock()))
+                (self.get()->*action)();
+        });
+    };
+    wire(m_loginButton, &KJViewController::loginClick);
+    wire(m_demoButton, &KJViewController::btnClick);
+    wire(m_aboutButton, &KJViewController::showAbout);
 }
 
 void KJViewController::viewWillDisappear(kit::Animated animated) {
