@@ -1,13 +1,12 @@
 #pragma once
 
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/ViewController.h"
 
 #include <memory>
 #include <vector>
 
 namespace kit {
-
-class NavigationBar;
 
 // A stack of screens under a navigation bar. The top screen's view fills the controller's view
 // (it extends under the bar and the status bar); the bar shows the top screen's navigation item.
@@ -35,7 +34,8 @@ public:
     std::shared_ptr<ViewController> visibleViewController() const;
 
     NavigationBar* navigationBar();
-    bool isNavigationBarHidden() const { return m_barHidden; }
+    // Hidden through setNavigationBarHidden() or by hiding the bar itself.
+    bool isNavigationBarHidden() const { return m_bar ? m_bar->isHidden() : m_barHidden; }
     void setNavigationBarHidden(bool hidden, Animated animated);
 
     // Whether a push or pop is still sliding.
