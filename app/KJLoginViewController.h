@@ -11,7 +11,6 @@
 #include <QSize>
 #include <QString>
 
-
 // The login screen: user name, password and phone number, the remember switch, the login
 // request, the vehicle lookup that follows it and the push of the tab container. It keeps the
 // navigation bar hidden. The delegate of its three text fields. Main thread only.
