@@ -33,6 +33,10 @@ Banner::Banner(const QString& text, bool staying, std::function<void(Banner&)> o
 Banner* Banner::show(const QString& text) {
     if (text.isEmpty())
         return nullptr;
+    if (!Window::canShowWidgets()) {
+        qCInfo(lcKit).noquote() << "banner (no window):" << text;
+        return nullptr;
+    }
     auto* banner = new Banner(text, false, {});
     QPointer<Banner> guard(banner);
     banner->m_expiry = Clock::current().schedule(kTransientDuration, [guard] {
@@ -51,6 +55,10 @@ Banner* Banner::show(const QString& text) {
 Banner* Banner::showStaying(const QString& text, std::function<void(Banner&)> onTap) {
     if (text.isEmpty())
         return nullptr;
+    if (!Window::canShowWidgets()) {
+        qCInfo(lcKit).noquote() << "banner (no window):" << text;
+        return nullptr;
+    }
     auto* banner = new Banner(text, true, std::move(onTap));
     banners().insert(banners().begin(), banner);
     Window::main().addLayer(banner, Window::Level::Banner, Window::Fill::Keep);

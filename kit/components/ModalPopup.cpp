@@ -68,6 +68,8 @@ ModalPopup& ModalPopup::shared() {
 void ModalPopup::show(QWidget* content, Animated animated) {
     if (!content)
         return;
+    if (!Window::canShowWidgets())
+        return;
     // A new show replaces the layer of an earlier one at once.
     if (m_layer) {
         auto oldRoot = std::move(m_root);

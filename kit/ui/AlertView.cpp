@@ -161,7 +161,7 @@ AlertQueue& queue() {
 }
 
 bool hasWidgets() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return Window::canShowWidgets();
 }
 
 } // namespace

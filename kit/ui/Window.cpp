@@ -7,6 +7,7 @@
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -123,6 +124,10 @@ Window& Window::main() {
     if (!mainWindow())
         mainWindow() = new Window;
     return *mainWindow();
+}
+
+bool Window::canShowWidgets() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 bool Window::hasMain() {

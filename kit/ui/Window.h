@@ -27,6 +27,9 @@ public:
     static Window& main();
     // Whether the main window exists (without making it).
     static bool hasMain();
+    // Whether windows can be made at all: false in a process without a QApplication (a
+    // QCoreApplication test, say), where layers are skipped and logged instead of shown.
+    static bool canShowWidgets();
     // Tests: deletes the main window with every layer and its root screen.
     static void resetMain();
 
