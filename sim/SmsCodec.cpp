@@ -48,16 +48,6 @@ bool toInt(const std::string& text, std::int64_t& value) {
     return ec == std::errc() && ptr == end;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 unsigned checksum(std::string_view text) {
     unsigned sum = 0;
     for (unsigned char c : text)
@@ -189,6 +179,16 @@ std::string commandTitle(const Command& c) {
         return "状态查询";
     }
     return "状态查询";
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }
 
 } // namespace sim

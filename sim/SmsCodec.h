@@ -32,6 +32,9 @@ struct Command {
 //   "EVR#" <upper-case hex of the plain command> "#" <two hex digits: byte sum modulo 256>.
 // An empty message asks the unit to carry out the command that the service could not deliver to
 // it over the data link a moment ago (see SimWorld).
+// The value of a hexadecimal digit, or -1 for any other character.
+int hexDigit(char c);
+
 struct SmsParse {
     enum class Status { Command, Empty, Unknown, BadMask };
     Status status = Status::Unknown;
