@@ -70,8 +70,11 @@ void ModalPopup::show(QWidget* content, Animated animated) {
         return;
     if (!Window::canShowWidgets())
         return;
-    // A new show replaces the layer of an earlier one at once.
+    // A new show replaces the layer of an earlier one at once. Content shown again is taken out
+    // of the old layer first, since the layer's destruction takes its children with it.
     if (m_layer) {
+        if (m_layer->isAncestorOf(content))
+            content->setParent(nullptr);
         auto oldRoot = std::move(m_root);
         QWidget* oldLayer = m_layer;
         m_layer.clear();

@@ -65,7 +65,7 @@ protected:
         }
         p.setPen(ink);
         p.setFont(systemFont(12));
-        const QString carrier = QStringLiteral("中国移动");
+        const QString carrier = QStringLiteral("运营商");
         p.drawText(QRectF(x + 3, 0, 80, height()), Qt::AlignLeft | Qt::AlignVCenter, carrier);
         x += 3 + p.fontMetrics().horizontalAdvance(carrier) + 5;
         // Wi-Fi: three arcs and a dot.

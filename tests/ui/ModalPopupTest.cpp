@@ -89,3 +89,18 @@ TEST_F(ModalPopupTest, AContentViewWithAStrongReferenceOutlivesItsLayer) {
     ASSERT_TRUE(table);
     EXPECT_EQ(table->parentWidget(), nullptr);
 }
+
+TEST_F(ModalPopupTest, ShowingTheShownContentAgainMovesItToTheNewLayer) {
+    auto* content = new QWidget;
+    content->resize(280, 300);
+    QPointer<QWidget> guard(content);
+    ModalPopup::shared().show(content, Animated::No);
+    clock().runPending();
+    QPointer<QWidget> firstLayer = ModalPopup::shared().layer();
+
+    ModalPopup::shared().show(content, Animated::No);
+    clock().runPending();
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(firstLayer.isNull());
+    EXPECT_EQ(content->parentWidget(), ModalPopup::shared().container());
+}
