@@ -1,5 +1,6 @@
 #include "service/VKRequest.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Log.h"
 #include "kit/net/HttpEngine.h"
@@ -24,16 +25,74 @@ QString& baseURLOverride() {
     return url;
 }
 
-QString logText(const kit::Value& value) {
-    return kit::maskPasswords(value).description();
+// Whether text holds "password" in any case (the kit's masking rule). Runs for every key and
+// value of every call, so it avoids the general case-insensitive search.
+bool namesPassword(QStringView text) {
+    static constexpr char16_t kWord[] = u"password";
+    constexpr qsizetype kLength = 8;
+    for (qsizetype i = 0; i + kLength <= text.size(); ++i) {
+        if ((text[i].unicode() | 0x20) != u'p')
+            continue;
+        qsizetype j = 1;
+        while (j < kLength && (text[i + j].unicode() | 0x20) == kWord[j])
+            ++j;
+        if (j == kLength)
+            return true;
+    }
+    return false;
+}
+
+// The answer for the log, every password value masked: the body as it came when it decoded,
+// "(null)" when it did not. Nothing can be masked in a body that does not mention a password.
+QString logText(const kit::Value& answer, const QByteArray& body) {
+    if (answer.isNothing())
+        return answer.description();
+    const QString text = QString::fromUtf8(body).trimmed();
+    return namesPassword(text) ? kit::maskPasswords(answer).description() : text;
+}
+
+// The parameters for the log as compact JSON, every password value masked. Values under keys
+// that name a password are masked here; anything less plain (a text that itself mentions a
+// password, a nested value) goes through the kit's masking.
+QString logText(const kit::Dictionary& parameters) {
+    kit::Dictionary masked;
+    for (const auto& [key, value] : parameters) {
+        if (namesPassword(key) && !value.isNothing() && !value.isNull()) {
+            masked.insert(key, QStringLiteral("******"));
+            continue;
+        }
+        if ((value.isText() && namesPassword(value.text())) || value.isList() ||
+            value.isDictionary())
+            return kit::maskPasswords(kit::Value(parameters)).description();
+        masked.insert(key, value);
+    }
+    return QString::fromUtf8(VKServiceOperation::jsonBody(masked));
+}
+
+// The "date" parameter: the current clock's local time, to the second. Formatting a moment in
+// the phone's time zone costs more than all the rest of building a call, so the text is kept
+// until the clock reaches its next second (or another clock is installed).
+QString callDate() {
+    static std::weak_ptr<kit::Clock> cachedClock;
+    static double validUntil = 0;
+    static QString text;
+    const std::shared_ptr<kit::Clock> clock = kit::Clock::currentShared();
+    const double monotonic = clock->monotonic();
+    if (cachedClock.lock() != clock || monotonic >= validUntil) {
+        const QDateTime now = clock->now();
+        text = kit::DateFormatter(kDatePattern).string(now);
+        validUntil = monotonic + (1000 - now.time().msec()) / 1000.0;
+        cachedClock = clock;
+    }
+    return text;
 }
 
 } // namespace
 
 QString VKServiceBaseURL() {
-    if (!baseURLOverride().isEmpty())
-        return baseURLOverride();
-    return QStringLiteral("http://") + QStringLiteral(EVREMOTE_SERVICE_HOST) + kServicePortAndPath;
+    static const QString compiledIn =
+        QStringLiteral("http://") + QStringLiteral(EVREMOTE_SERVICE_HOST) + kServicePortAndPath;
+    return baseURLOverride().isEmpty() ? compiledIn : baseURLOverride();
 }
 
 void setVKServiceBaseURLForTesting(const QString& baseURL) {
@@ -46,25 +105,32 @@ VKRequest& VKRequest::shareInstance() {
 }
 
 bool VKRequest::isWellFormedActionPath(const QString& requestApi) {
+    int segments = 0;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype slash = requestApi.indexOf(QLatin1Char('/'), start);
+        const QStringView segment =
+            QStringView(requestApi).mid(start, slash < 0 ? -1 : slash - start);
+        if (segment == u"." || segment == u"..")
+            return false;
+        ++segments;
+        if (slash < 0)
+            break;
+        start = slash + 1;
+    }
     for (const QChar c : {u'?', u'#', u'%', u'\\'}) {
         if (requestApi.contains(c))
             return false;
     }
-    const QStringList segments = requestApi.split(QLatin1Char('/'));
-    for (const QString& segment : segments) {
-        if (segment == u"." || segment == u"..")
-            return false;
-    }
     const bool isCommand = requestApi.startsWith(QLatin1String("smsctrl/")) ||
                            requestApi.startsWith(QLatin1String("tbox/"));
-    return !isCommand || segments.size() == 5;
+    return !isCommand || segments == 5;
 }
 
 void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullptr_t,
                                     RequestFinish requestFinish, RequestFaile requestFaile) {
-    const kit::DateFormatter formatter(kDatePattern);
     kit::Dictionary parameters = record.toDictionary();
-    parameters.insert(QStringLiteral("date"), formatter.stringNow());
+    parameters.insert(QStringLiteral("date"), callDate());
     qCInfo(lcService).noquote() << "request:" + logText(parameters);
 
     for (const QString& property : parameters.keys()) {
@@ -74,7 +140,7 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
         parameters.insert(key, parameters.value(property));
         parameters.remove(property);
     }
-    const QString json = logText(parameters);
+    const QString json = lcService().isInfoEnabled() ? logText(parameters) : QString();
     qCInfo(lcService).noquote() << "mParam:" + json;
 
     const kit::Value requestApi = parameters.value(u"requestApi");
@@ -95,13 +161,14 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
         return;
     }
 
-    operation->setCompletionHandler([requestFinish](const kit::HttpResponse& response) {
-        const kit::Value answer = kit::Value::fromJson(response.body);
-        qCInfo(lcService).noquote() << "respond:" + logText(answer);
-        if (requestFinish)
-            requestFinish(answer);
-    });
-    operation->setFailureHandler([requestFaile](const VKError& error) {
+    operation->setCompletionHandler(
+        [requestFinish = std::move(requestFinish)](const kit::HttpResponse& response) {
+            const kit::Value answer = kit::Value::fromJson(response.body);
+            qCInfo(lcService).noquote() << "respond:" + logText(answer, response.body);
+            if (requestFinish)
+                requestFinish(answer);
+        });
+    operation->setFailureHandler([requestFaile = std::move(requestFaile)](const VKError& error) {
         qCInfo(lcService).noquote() << "requestFaile:" + error.description;
         if (requestFaile)
             requestFaile(error);

@@ -30,6 +30,9 @@ public:
     // key=value pairs joined by "&", in the dictionary's order: a text value escaped, any other
     // value as its plain description ("%@"), unescaped.
     static QString queryString(const kit::Dictionary& parameters);
+    // Compact JSON of the parameters, keys in the dictionary's order; nothing and the JSON null
+    // as null.
+    static QByteArray jsonBody(const kit::Dictionary& parameters);
     // Every character as the percent escapes of its UTF-8 bytes, except letters, digits and
     // "-", ".", "_", "~".
     static QString escape(const QString& text);

@@ -7,9 +7,11 @@
 #include <QTimer>
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -18,6 +20,8 @@ namespace {
 
 // Redirections followed before a transfer fails.
 constexpr long kMaxRedirects = 16;
+// Immediate timeouts run in one go before the rest is left to the timer.
+constexpr int kImmediateRounds = 4;
 
 struct Transfer {
     std::shared_ptr<HttpOperation> operation;
@@ -26,11 +30,16 @@ struct Transfer {
     HttpResponse response;
 };
 
-// The notifiers of one socket libcurl asked to watch. They are deleted later, never at once:
-// libcurl may stop watching a socket from inside one of its notifier's own signals.
+// The notifiers of one socket number. libcurl watches a kept connection during each transfer
+// only; switching a notifier on or off wakes the event loop, and making notifiers anew costs
+// more still, so they are kept for the next socket with that number and the read notifier of
+// a kept connection stays on between transfers (it is switched off if the connection becomes
+// readable while no transfer uses it, and when libcurl closes the socket). They are never
+// deleted: libcurl may stop watching a socket from inside one of their own signals.
 struct SocketWatch {
     QSocketNotifier* read = nullptr;
     QSocketNotifier* write = nullptr;
+    bool watched = false; // libcurl wants to hear about this socket
 };
 
 bool isToken(const QByteArray& text) {
@@ -105,6 +114,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 } // namespace
 
 struct HttpEngine::Impl {
+    enum class Delivery { Now, Later };
+    using Finished = std::vector<std::pair<std::unique_ptr<Transfer>, CURLcode>>;
+
     CURLM* multi = nullptr;
     QObject context;
     QTimer timer; // libcurl's own timeouts
@@ -112,6 +124,9 @@ struct HttpEngine::Impl {
     std::vector<std::unique_ptr<Transfer>> running;
     std::vector<CURL*> idleHandles;
     bool cellular = false;
+    bool timeoutDue = false; // libcurl asked for a timeout of zero
+    std::unordered_map<curl_socket_t, SocketWatch> watches;
+    Finished deferred; // finished while enqueueing; handed over on the timer
 
     int limit() const { return cellular ? kMaxConcurrentCellular : kMaxConcurrent; }
 
@@ -152,7 +167,7 @@ struct HttpEngine::Impl {
         running.push_back(std::move(transfer));
     }
 
-    static void configure(Transfer& transfer) {
+    void configure(Transfer& transfer) {
         CURL* easy = transfer.easy;
         const HttpRequest& request = transfer.operation->request();
 
@@ -161,6 +176,8 @@ struct HttpEngine::Impl {
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
         curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
@@ -212,16 +229,60 @@ struct HttpEngine::Impl {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     }
 
-    void socketAction(curl_socket_t socket, int events) {
+    // A socket is ready, or the timer ran out (CURL_SOCKET_TIMEOUT). Transfers whose handlers
+    // were put off are handed over first.
+    void act(curl_socket_t socket, int events) {
+        Finished finished = std::move(deferred);
+        deferred.clear();
         int stillRunning = 0;
         curl_multi_socket_action(multi, socket, events, &stillRunning);
-        collectFinished();
+        takeFinished(finished);
+        drive(std::move(finished), Delivery::Now);
+        // The timer may have run early for put-off handlers: then libcurl still counts on it.
+        if (socket == CURL_SOCKET_TIMEOUT && !timer.isActive()) {
+            long timeoutMs = -1;
+            curl_multi_timeout(multi, &timeoutMs);
+            armTimer(timeoutMs);
+        }
     }
 
-    // Takes every finished transfer out of libcurl, refills the running slots, then calls the
-    // handlers, outside any libcurl call (a handler may enqueue again).
-    void collectFinished() {
-        std::vector<std::pair<std::unique_ptr<Transfer>, CURLcode>> finished;
+    void armTimer(long timeoutMs) {
+        if (!deferred.empty())
+            timeoutMs = 0;
+        if (timeoutMs < 0)
+            timer.stop();
+        else
+            timer.start(int(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
+    }
+
+    // Refills the free slots and, as long as libcurl asks for it, runs the timeouts due at once,
+    // so a new transfer goes out without another turn of the event loop. The handlers of the
+    // transfers that finished run afterwards, outside any libcurl call (a handler may enqueue
+    // again), or, when the caller must not see them run (enqueue), from the next turn of the
+    // event loop through the timer (a posted event would cost a wake-up of the loop).
+    void drive(Finished finished, Delivery delivery) {
+        int stillRunning = 0;
+        for (int round = 0; round < kImmediateRounds; ++round) {
+            startWaiting();
+            if (!timeoutDue)
+                break;
+            timeoutDue = false;
+            curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &stillRunning);
+            takeFinished(finished);
+        }
+        if (finished.empty())
+            return;
+        if (delivery == Delivery::Now) {
+            deliver(finished);
+            return;
+        }
+        for (auto& entry : finished)
+            deferred.push_back(std::move(entry));
+        armTimer(0);
+    }
+
+    // Takes every finished transfer out of libcurl and frees its slot.
+    void takeFinished(Finished& finished) {
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE)
@@ -232,29 +293,27 @@ struct HttpEngine::Impl {
                                    [easy](const auto& t) { return t->easy == easy; });
             if (it == running.end())
                 continue;
-            finished.emplace_back(std::move(*it), result);
+            std::unique_ptr<Transfer> transfer = std::move(*it);
             running.erase(it);
-        }
-        if (finished.empty())
-            return;
 
-        for (auto& [transfer, result] : finished) {
             long status = 0;
-            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             transfer->response.status = int(status);
             char* url = nullptr;
-            curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &url);
+            curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
             transfer->response.url = url;
-            curl_multi_remove_handle(multi, transfer->easy);
+            curl_multi_remove_handle(multi, easy);
             curl_slist_free_all(transfer->headerList);
             transfer->headerList = nullptr;
             // A reset handle keeps nothing of the transfer; connections stay in the multi handle.
-            curl_easy_reset(transfer->easy);
-            idleHandles.push_back(transfer->easy);
+            curl_easy_reset(easy);
+            idleHandles.push_back(easy);
             transfer->easy = nullptr;
+            finished.emplace_back(std::move(transfer), result);
         }
-        startWaiting();
+    }
 
+    static void deliver(Finished& finished) {
         for (auto& [transfer, result] : finished) {
             if (result == CURLE_OK)
                 transfer->operation->finish(transfer->response);
@@ -263,41 +322,60 @@ struct HttpEngine::Impl {
         }
     }
 
-    static int onSocket(CURL*, curl_socket_t socket, int what, void* user, void* socketData) {
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*) {
         auto* impl = static_cast<Impl*>(user);
-        auto* watch = static_cast<SocketWatch*>(socketData);
+        auto it = impl->watches.find(socket);
         if (what == CURL_POLL_REMOVE) {
-            if (watch) {
-                for (QSocketNotifier* notifier : {watch->read, watch->write}) {
-                    notifier->setEnabled(false);
-                    notifier->deleteLater();
-                }
-                delete watch;
-                curl_multi_assign(impl->multi, socket, nullptr);
+            if (it != impl->watches.end()) {
+                it->second.watched = false;
+                it->second.write->setEnabled(false);
             }
             return 0;
         }
-        if (!watch) {
-            watch = new SocketWatch;
-            watch->read = new QSocketNotifier(socket, QSocketNotifier::Read, &impl->context);
-            watch->write = new QSocketNotifier(socket, QSocketNotifier::Write, &impl->context);
-            QObject::connect(watch->read, &QSocketNotifier::activated, &impl->context,
-                             [impl, socket] { impl->socketAction(socket, CURL_CSELECT_IN); });
-            QObject::connect(watch->write, &QSocketNotifier::activated, &impl->context,
-                             [impl, socket] { impl->socketAction(socket, CURL_CSELECT_OUT); });
-            curl_multi_assign(impl->multi, socket, watch);
+        if (it == impl->watches.end()) {
+            SocketWatch watch;
+            watch.read = new QSocketNotifier(socket, QSocketNotifier::Read, &impl->context);
+            watch.write = new QSocketNotifier(socket, QSocketNotifier::Write, &impl->context);
+            watch.read->setEnabled(false);
+            watch.write->setEnabled(false);
+            QObject::connect(watch.read, &QSocketNotifier::activated, &impl->context,
+                             [impl, socket] { impl->onReadable(socket); });
+            QObject::connect(watch.write, &QSocketNotifier::activated, &impl->context,
+                             [impl, socket] { impl->act(socket, CURL_CSELECT_OUT); });
+            it = impl->watches.emplace(socket, watch).first;
         }
-        watch->read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
-        watch->write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+        it->second.watched = true;
+        it->second.read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+        it->second.write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
         return 0;
+    }
+
+    void onReadable(curl_socket_t socket) {
+        auto it = watches.find(socket);
+        if (it != watches.end() && !it->second.watched) {
+            // A kept connection that the server closed: libcurl finds out when it next tries it.
+            it->second.read->setEnabled(false);
+            return;
+        }
+        act(socket, CURL_CSELECT_IN);
+    }
+
+    static int onCloseSocket(void* user, curl_socket_t socket) {
+        auto* impl = static_cast<Impl*>(user);
+        if (auto it = impl->watches.find(socket); it != impl->watches.end()) {
+            it->second.watched = false;
+            it->second.read->setEnabled(false);
+            it->second.write->setEnabled(false);
+        }
+        return ::close(socket);
     }
 
     static int onTimer(CURLM*, long timeoutMs, void* user) {
         auto* impl = static_cast<Impl*>(user);
-        if (timeoutMs < 0)
-            impl->timer.stop();
-        else
-            impl->timer.start(int(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
+        // A timeout due now is run by drive() once libcurl has returned; the timer stays as the
+        // fallback.
+        impl->timeoutDue = timeoutMs == 0;
+        impl->armTimer(timeoutMs);
         return 0;
     }
 };
@@ -319,7 +397,7 @@ HttpEngine::HttpEngine() : m_impl(std::make_unique<Impl>()) {
     impl->timer.setSingleShot(true);
     impl->timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&impl->timer, &QTimer::timeout, &impl->context,
-                     [impl] { impl->socketAction(CURL_SOCKET_TIMEOUT, 0); });
+                     [impl] { impl->act(CURL_SOCKET_TIMEOUT, 0); });
 }
 
 HttpEngine::~HttpEngine() = default;
@@ -329,12 +407,14 @@ void HttpEngine::enqueue(std::shared_ptr<HttpOperation> operation) {
         return;
     operation->markExecuting();
     m_impl->waiting.push_back(std::move(operation));
-    m_impl->startWaiting();
+    m_impl->drive({}, Impl::Delivery::Later);
 }
 
 void HttpEngine::setCellular(bool cellular) {
+    if (m_impl->cellular == cellular)
+        return;
     m_impl->cellular = cellular;
-    m_impl->startWaiting();
+    m_impl->drive({}, Impl::Delivery::Later);
 }
 
 int HttpEngine::maxConcurrent() const {

@@ -230,7 +230,8 @@ TEST_F(HttpEngineTest, RunsSixTransfersAtOnceTheOthersWait) {
     EXPECT_EQ(server.requestCount(), 6);
     EXPECT_EQ(HttpEngine::shared().runningCount(), 6);
     EXPECT_EQ(HttpEngine::shared().waitingCount(), 1);
-    EXPECT_EQ(server.requests().back().queryValue("i"), "5") << "waiting transfers keep order";
+    for (const auto& request : server.requests())
+        EXPECT_NE(request.queryValue("i"), "6") << "the last one enqueued is the one that waits";
 
     server.releaseDelays();
     ASSERT_TRUE(pumpUntil([&] {

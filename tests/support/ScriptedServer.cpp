@@ -146,6 +146,7 @@ struct ScriptedServer::Impl {
     std::map<QByteArray, ScriptedResponse> standingAnswers;
     ScriptedResponse defaultAnswer;
     std::vector<RecordedRequest> recorded;
+    bool recording = true;
     int inFlight = 0;
     int maxInFlight = 0;
 
@@ -178,7 +179,16 @@ struct ScriptedServer::Impl {
     }
 
     void serve(const httplib::Request& request, httplib::Response& reply) {
-        RecordedRequest r = record(request);
+        bool recordIt = true;
+        {
+            std::lock_guard lock(mutex);
+            recordIt = recording;
+        }
+        RecordedRequest r;
+        if (recordIt)
+            r = record(request);
+        else
+            r.path = QByteArray::fromStdString(request.path);
         ScriptedResponse answer;
         {
             std::unique_lock lock(mutex);
@@ -192,7 +202,8 @@ struct ScriptedServer::Impl {
             } else {
                 answer = defaultAnswer;
             }
-            recorded.push_back(std::move(r));
+            if (recordIt)
+                recorded.push_back(std::move(r));
             maxInFlight = std::max(maxInFlight, ++inFlight);
             if (answer.delay.count() > 0)
                 delayEnded.wait_for(lock, answer.delay, [this] { return delaysReleased; });
@@ -286,6 +297,11 @@ void ScriptedServer::clearRequests() {
     std::lock_guard lock(m_impl->mutex);
     m_impl->recorded.clear();
     m_impl->maxInFlight = m_impl->inFlight;
+}
+
+void ScriptedServer::setRecording(bool recording) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->recording = recording;
 }
 
 int ScriptedServer::inFlight() const {

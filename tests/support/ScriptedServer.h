@@ -91,6 +91,9 @@ public:
     RecordedRequest lastRequest() const;
     // Forgets the recorded requests and the in-flight high-water mark.
     void clearRequests();
+    // Whether arriving requests are recorded (they are unless turned off; a benchmark sending
+    // many thousands turns it off).
+    void setRecording(bool recording);
 
     // Requests that arrived and are not yet answered, and the most there were at once.
     int inFlight() const;

@@ -1,0 +1,306 @@
+// Times the service dispatcher (VKRequest → VKServiceOperation → kit::HttpEngine) against bare
+// libcurl, in one run against one in-process scripted server on a loopback port:
+//   1. sequential: N login calls one after the other through VKRequest (its log lines written
+//      to a file), and the same request N times through one reused libcurl easy handle;
+//   2. concurrent: N login calls handed to VKRequest at once (its queue runs six at a time),
+//      and N transfers through a bare libcurl multi handle kept six deep.
+// Targets: sequential ≤ 1.5 × bare, concurrent throughput ≥ 0.8 × bare. Exit status 1 when a
+// target is missed.
+//
+//     transport_bench [requests=2000] [log file=transport_bench.log]
+
+#include "kit/net/HttpEngine.h"
+#include "kit/net/HttpOperation.h"
+#include "service/RequestRecords.h"
+#include "service/VKRequest.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <curl/curl.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const QByteArray kServicePath = "/VEDIVUverirArorev/mobile/";
+const QByteArray kLoginAnswer =
+    R"({"resultTypper":{"objectType":1,"typedObject":{"resultCode":1,"resultDetailsCode":4,)"
+    R"("mobileAutoId":"10001","userId":10001}}})";
+
+QFile* g_log = nullptr;
+
+void writeLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (!g_log)
+        return;
+    g_log->write(context.category ? context.category : "default");
+    g_log->write(": ");
+    g_log->write(message.toUtf8());
+    g_log->write("\n");
+}
+
+VKLoginRequest loginRecord() {
+    VKLoginRequest record;
+    record.setLoginCtxtInfo_userName(QStringLiteral("demo"));
+    record.setLoginCtxtInfo_userPassword(QStringLiteral("demo-password"));
+    return record;
+}
+
+size_t discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+// CPU time of the calling thread, in seconds: what the client side costs, whatever the load
+// on the machine.
+double threadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Result {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    int completed = 0;
+    double cpuMicros() const { return cpuSeconds * 1e6 / completed; }
+    double perRequestMicros() const { return seconds * 1e6 / completed; }
+    double perSecond() const { return completed / seconds; }
+};
+
+// Waits on the Qt event loop (blocking until something arrives) until done() holds.
+template <typename Done> void runUntil(Done done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+Result sequentialDispatcher(int count) {
+    Result result;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    for (int i = 0; i < count; ++i) {
+        bool finished = false;
+        VKRequest::shareInstance().requestWithParamter(
+            loginRecord(), nullptr, [&](const kit::Value&) { finished = true; },
+            [&](const VKError&) { finished = true; });
+        runUntil([&] { return finished; });
+        ++result.completed;
+    }
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = threadCpuSeconds() - cpuStart;
+    return result;
+}
+
+Result concurrentDispatcher(int count) {
+    Result result;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    for (int i = 0; i < count; ++i) {
+        VKRequest::shareInstance().requestWithParamter(
+            loginRecord(), nullptr, [&](const kit::Value&) { ++result.completed; },
+            [&](const VKError&) { ++result.completed; });
+    }
+    runUntil([&] { return result.completed == count; });
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = threadCpuSeconds() - cpuStart;
+    return result;
+}
+
+// The same transfer through kit::HttpEngine alone, without the service layer.
+Result sequentialEngine(const std::string& url, int count) {
+    Result result;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    for (int i = 0; i < count; ++i) {
+        bool finished = false;
+        kit::HttpRequest request;
+        request.url = QByteArray::fromStdString(url);
+        auto operation = kit::HttpOperation::make(std::move(request));
+        operation->setCompletionHandler([&](const kit::HttpResponse&) { finished = true; });
+        operation->setFailureHandler([&](const kit::HttpError&) { finished = true; });
+        kit::HttpEngine::shared().enqueue(operation);
+        runUntil([&] { return finished; });
+        ++result.completed;
+    }
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = threadCpuSeconds() - cpuStart;
+    return result;
+}
+
+Result concurrentEngine(const std::string& url, int count) {
+    Result result;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    for (int i = 0; i < count; ++i) {
+        kit::HttpRequest request;
+        request.url = QByteArray::fromStdString(url);
+        auto operation = kit::HttpOperation::make(std::move(request));
+        operation->setCompletionHandler([&](const kit::HttpResponse&) { ++result.completed; });
+        operation->setFailureHandler([&](const kit::HttpError&) { ++result.completed; });
+        kit::HttpEngine::shared().enqueue(operation);
+    }
+    runUntil([&] { return result.completed == count; });
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = threadCpuSeconds() - cpuStart;
+    return result;
+}
+
+// The address the dispatcher builds for the login record, taken from the server's record.
+std::string loginUrl(const testing_support::ScriptedServer& server) {
+    const auto request = server.lastRequest();
+    return server.url(request.target).toStdString();
+}
+
+Result sequentialBare(const std::string& url, int count) {
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
+    curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Result result;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    for (int i = 0; i < count; ++i) {
+        if (curl_easy_perform(easy) == CURLE_OK)
+            ++result.completed;
+    }
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = threadCpuSeconds() - cpuStart;
+    curl_easy_cleanup(easy);
+    return result;
+}
+
+Result concurrentBare(const std::string& url, int count, int width) {
+    CURLM* multi = curl_multi_init();
+    std::vector<CURL*> handles;
+    for (int i = 0; i < width; ++i) {
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
+        curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        handles.push_back(easy);
+    }
+    Result result;
+    int started = 0;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    for (CURL* easy : handles) {
+        curl_multi_add_handle(multi, easy);
+        ++started;
+    }
+    while (result.completed < count) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = message->easy_handle;
+            curl_multi_remove_handle(multi, easy);
+            ++result.completed;
+            if (started < count) {
+                curl_multi_add_handle(multi, easy);
+                ++started;
+            }
+        }
+        if (result.completed < count)
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = threadCpuSeconds() - cpuStart;
+    for (CURL* easy : handles)
+        curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const QString logPath =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("transport_bench.log");
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    QFile log(logPath);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(logPath));
+        return 2;
+    }
+    g_log = &log;
+    qInstallMessageHandler(writeLog);
+
+    testing_support::ScriptedServer server;
+    server.setDefault(testing_support::ScriptedResponse::json(kLoginAnswer));
+    setVKServiceBaseURLForTesting(QString::fromLatin1(server.url(kServicePath)));
+
+    // Warm up both paths (connections, caches) and learn the exact address to replay.
+    sequentialDispatcher(100);
+    const std::string url = loginUrl(server);
+    server.setRecording(false);
+    sequentialBare(url, 100);
+    concurrentDispatcher(100);
+    concurrentBare(url, 100, 6);
+
+    // Rounds alternate the ways of sending, so that load from elsewhere on the machine falls on
+    // all of them alike; each figure is the median of its rounds. Besides the wall-clock
+    // figures, the CPU time of the client thread per request shows what each way costs.
+    constexpr int kRounds = 5;
+    enum Way { SeqDispatcher, SeqEngine, SeqBare, ConDispatcher, ConEngine, ConBare, kWays };
+    std::vector<Result> results[kWays];
+    for (int round = 0; round < kRounds; ++round) {
+        results[SeqDispatcher].push_back(sequentialDispatcher(count));
+        results[SeqEngine].push_back(sequentialEngine(url, count));
+        results[SeqBare].push_back(sequentialBare(url, count));
+        results[ConDispatcher].push_back(concurrentDispatcher(count));
+        results[ConEngine].push_back(concurrentEngine(url, count));
+        results[ConBare].push_back(concurrentBare(url, count, 6));
+    }
+    const auto median = [&](Way way, double (Result::*figure)() const) {
+        std::vector<double> values;
+        for (const Result& r : results[way])
+            values.push_back((r.*figure)());
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+
+    g_log = nullptr;
+    log.close();
+
+    const double seqRatio = median(SeqDispatcher, &Result::perRequestMicros) /
+                            median(SeqBare, &Result::perRequestMicros);
+    const double conRatio =
+        median(ConDispatcher, &Result::perSecond) / median(ConBare, &Result::perSecond);
+    std::printf("requests per round: %d, rounds: %d (log lines in %s)\n", count, kRounds,
+                qPrintable(logPath));
+    std::printf("                                 wall          client CPU\n");
+    const char* names[kWays] = {"sequential  VKRequest ", "sequential  HttpEngine",
+                                "sequential  bare easy ", "concurrent  VKRequest ",
+                                "concurrent  HttpEngine", "concurrent  bare multi"};
+    for (int way = SeqDispatcher; way <= SeqBare; ++way)
+        std::printf("%s %8.1f us/request %6.1f us/request\n", names[way],
+                    median(Way(way), &Result::perRequestMicros),
+                    median(Way(way), &Result::cpuMicros));
+    std::printf("            ratio        %8.2f  (VKRequest / bare, target <= 1.50)\n", seqRatio);
+    for (int way = ConDispatcher; way <= ConBare; ++way)
+        std::printf("%s %8.0f requests/s %6.1f us/request\n", names[way],
+                    median(Way(way), &Result::perSecond), median(Way(way), &Result::cpuMicros));
+    std::printf("            ratio        %8.2f  (VKRequest / bare, target >= 0.80)\n", conRatio);
+    const bool met = seqRatio <= 1.5 && conRatio >= 0.8;
+    std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
+    return met ? 0 : 1;
+}
