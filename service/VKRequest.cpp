@@ -27,6 +27,15 @@ QString& baseURLOverride() {
 
 // Whether text holds "password" in any case (the kit's masking rule). Runs for every key and
 // value of every call, so it avoids the general case-insensitive search.
+// One line of the dispatcher's log. Every call writes four, so the text goes straight to the
+// message handler instead of through a QDebug stream.
+template <typename MakeText> void logLine(const char* label, MakeText makeText) {
+    if (!lcService().isInfoEnabled())
+        return;
+    const QMessageLogContext context(nullptr, 0, nullptr, lcService().categoryName());
+    qt_message_output(QtInfoMsg, context, QLatin1String(label) + makeText());
+}
+
 bool namesPassword(QStringView text) {
     static constexpr char16_t kWord[] = u"password";
     constexpr qsizetype kLength = 8;
@@ -131,7 +140,7 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
                                     RequestFinish requestFinish, RequestFaile requestFaile) {
     kit::Dictionary parameters = record.toDictionary();
     parameters.insert(QStringLiteral("date"), callDate());
-    qCInfo(lcService).noquote() << "request:" + logText(parameters);
+    logLine("request:", [&] { return logText(parameters); });
 
     for (const QString& property : parameters.keys()) {
         const QString key = VKWireKeyRule::parameterKey(property);
@@ -141,7 +150,7 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
         parameters.remove(property);
     }
     const QString json = lcService().isInfoEnabled() ? logText(parameters) : QString();
-    qCInfo(lcService).noquote() << "mParam:" + json;
+    logLine("mParam:", [&] { return json; });
 
     const kit::Value requestApi = parameters.value(u"requestApi");
     const QString path = requestApi.description();
@@ -149,7 +158,7 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
     const kit::Value requetType = record.requetType();
     const QString method =
         requetType.isNothing() || requetType.isNull() ? QString() : requetType.description();
-    qCInfo(lcService).noquote() << "mParam:" + json;
+    logLine("mParam:", [&] { return json; });
 
     if (!isWellFormedActionPath(path)) {
         qCWarning(lcService).noquote() << "not sent, the action path lost its shape:" << path;
@@ -164,12 +173,12 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
     operation->setCompletionHandler(
         [requestFinish = std::move(requestFinish)](const kit::HttpResponse& response) {
             const kit::Value answer = kit::Value::fromJson(response.body);
-            qCInfo(lcService).noquote() << "respond:" + logText(answer, response.body);
+            logLine("respond:", [&] { return logText(answer, response.body); });
             if (requestFinish)
                 requestFinish(answer);
         });
     operation->setFailureHandler([requestFaile = std::move(requestFaile)](const VKError& error) {
-        qCInfo(lcService).noquote() << "requestFaile:" + error.description;
+        logLine("requestFaile:", [&] { return error.description; });
         if (requestFaile)
             requestFaile(error);
         KJUTilePrject::showAlertViewWithMessage(error.description);

@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -26,15 +27,29 @@ void appendEscaped(QByteArray& out, const QString& text) {
                        c == '-' || c == '.' || c == '_' || c == '~';
         return table;
     }();
-    for (const char byte : text.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (unreserved[c]) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHexDigits[c >> 4];
-            out += kHexDigits[c & 15];
+    const auto escapeByte = [&out](unsigned char c) {
+        out += '%';
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 15];
+    };
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x80) { // rare: the whole text through UTF-8
+            for (const char byte : text.toUtf8()) {
+                const auto c = static_cast<unsigned char>(byte);
+                if (unreserved[c])
+                    out += char(c);
+                else
+                    escapeByte(c);
+            }
+            return;
         }
+    }
+    for (const QChar ch : text) {
+        const auto c = static_cast<unsigned char>(ch.unicode());
+        if (unreserved[c])
+            out += char(c);
+        else
+            escapeByte(c);
     }
 }
 
@@ -54,35 +69,44 @@ QByteArray query(const kit::Dictionary& parameters) {
     return out;
 }
 
+void appendJsonByte(QByteArray& out, unsigned char c) {
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    default:
+        if (c < 0x20) {
+            out += "\\u00";
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+}
+
 void appendJsonString(QByteArray& out, const QString& text) {
     out += '"';
-    for (const char byte : text.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHexDigits[c >> 4];
-                out += kHexDigits[c & 15];
-            } else {
-                out += char(c);
-            }
-        }
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        for (const QChar c : text)
+            appendJsonByte(out, static_cast<unsigned char>(c.unicode()));
+    } else {
+        for (const char byte : text.toUtf8())
+            appendJsonByte(out, static_cast<unsigned char>(byte));
     }
     out += '"';
 }

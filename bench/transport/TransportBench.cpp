@@ -2,8 +2,9 @@
 // libcurl, in one run against one in-process scripted server on a loopback port:
 //   1. sequential: N login calls one after the other through VKRequest (its log lines written
 //      to a file), and the same request N times through one reused libcurl easy handle;
-//   2. concurrent: N login calls handed to VKRequest at once (its queue runs six at a time),
-//      and N transfers through a bare libcurl multi handle kept six deep.
+//   2. concurrent: N login calls through VKRequest kept six in flight (each answer sends the
+//      next call), and N transfers through a bare libcurl multi handle kept six deep;
+//   and, for reference, both ways through kit::HttpEngine alone, without the service layer.
 // Targets: sequential ≤ 1.5 × bare, concurrent throughput ≥ 0.8 × bare. Exit status 1 when a
 // target is missed.
 //
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -39,16 +41,17 @@ QFile* g_log = nullptr;
 void writeLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
     if (!g_log)
         return;
-    g_log->write(context.category ? context.category : "default");
-    g_log->write(": ");
-    g_log->write(message.toUtf8());
-    g_log->write("\n");
+    QByteArray line = context.category ? QByteArray(context.category) : QByteArray("default");
+    line += ": ";
+    line += message.toUtf8();
+    line += '\n';
+    g_log->write(line);
 }
 
 VKLoginRequest loginRecord() {
     VKLoginRequest record;
     record.setLoginCtxtInfo_userName(QStringLiteral("demo"));
-    record.setLoginCtxtInfo_userPassword(QStringLiteral("demo-password"));
+    record.setLoginCtxtInfo_userPassword(QStringLiteral("s3cret"));
     return record;
 }
 
@@ -98,16 +101,29 @@ Result sequentialDispatcher(int count) {
     return result;
 }
 
+// Six calls in flight at any time, like the bare multi handle below: each answer sends the
+// next call from its handler.
+constexpr int kWidth = 6;
+
 Result concurrentDispatcher(int count) {
     Result result;
+    int started = 0;
+    std::function<void()> sendOne = [&] {
+        ++started;
+        VKRequest::shareInstance().requestWithParamter(
+            loginRecord(), nullptr,
+            [&](const kit::Value&) {
+                ++result.completed;
+                if (started < count)
+                    sendOne();
+            },
+            [&](const VKError&) { ++result.completed; });
+    };
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = threadCpuSeconds();
-    for (int i = 0; i < count; ++i) {
-        VKRequest::shareInstance().requestWithParamter(
-            loginRecord(), nullptr, [&](const kit::Value&) { ++result.completed; },
-            [&](const VKError&) { ++result.completed; });
-    }
+    for (int i = 0; i < kWidth && started < count; ++i)
+        sendOne();
     runUntil([&] { return result.completed == count; });
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.cpuSeconds = threadCpuSeconds() - cpuStart;
@@ -138,17 +154,25 @@ Result sequentialEngine(const std::string& url, int count) {
 
 Result concurrentEngine(const std::string& url, int count) {
     Result result;
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = threadCpuSeconds();
-    for (int i = 0; i < count; ++i) {
+    int started = 0;
+    std::function<void()> sendOne = [&] {
+        ++started;
         kit::HttpRequest request;
         request.url = QByteArray::fromStdString(url);
         auto operation = kit::HttpOperation::make(std::move(request));
-        operation->setCompletionHandler([&](const kit::HttpResponse&) { ++result.completed; });
+        operation->setCompletionHandler([&](const kit::HttpResponse&) {
+            ++result.completed;
+            if (started < count)
+                sendOne();
+        });
         operation->setFailureHandler([&](const kit::HttpError&) { ++result.completed; });
         kit::HttpEngine::shared().enqueue(operation);
-    }
+    };
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    for (int i = 0; i < kWidth && started < count; ++i)
+        sendOne();
     runUntil([&] { return result.completed == count; });
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.cpuSeconds = threadCpuSeconds() - cpuStart;
@@ -254,7 +278,7 @@ int main(int argc, char** argv) {
     server.setRecording(false);
     sequentialBare(url, 100);
     concurrentDispatcher(100);
-    concurrentBare(url, 100, 6);
+    concurrentBare(url, 100, kWidth);
 
     // Rounds alternate the ways of sending, so that load from elsewhere on the machine falls on
     // all of them alike; each figure is the median of its rounds. Besides the wall-clock
@@ -268,7 +292,7 @@ int main(int argc, char** argv) {
         results[SeqBare].push_back(sequentialBare(url, count));
         results[ConDispatcher].push_back(concurrentDispatcher(count));
         results[ConEngine].push_back(concurrentEngine(url, count));
-        results[ConBare].push_back(concurrentBare(url, count, 6));
+        results[ConBare].push_back(concurrentBare(url, count, kWidth));
     }
     const auto median = [&](Way way, double (Result::*figure)() const) {
         std::vector<double> values;

@@ -100,13 +100,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 // new answer, so only the final answer's fields are kept.
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    const QByteArrayView line = QByteArrayView(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
         transfer->response.headers.clear();
         transfer->response.body.clear();
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        transfer->response.headers.push_back(
-            {line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        transfer->response.headers.push_back({line.first(colon).trimmed().toByteArray(),
+                                              line.sliced(colon + 1).trimmed().toByteArray()});
     }
     return size * count;
 }
