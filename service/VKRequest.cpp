@@ -25,8 +25,6 @@ QString& baseURLOverride() {
     return url;
 }
 
-// Whether text holds "password" in any case (the kit's masking rule). Runs for every key and
-// value of every call, so it avoids the general case-insensitive search.
 // One line of the dispatcher's log. Every call writes four, so the text goes straight to the
 // message handler instead of through a QDebug stream.
 template <typename MakeText> void logLine(const char* label, MakeText makeText) {
@@ -36,6 +34,8 @@ template <typename MakeText> void logLine(const char* label, MakeText makeText) 
     qt_message_output(QtInfoMsg, context, QLatin1String(label) + makeText());
 }
 
+// Whether text holds "password" in any case (the kit's masking rule). Runs for every key and
+// value of every call, so it avoids the general case-insensitive search.
 bool namesPassword(QStringView text) {
     static constexpr char16_t kWord[] = u"password";
     constexpr qsizetype kLength = 8;
@@ -51,13 +51,18 @@ bool namesPassword(QStringView text) {
     return false;
 }
 
-// The answer for the log, every password value masked: the body as it came when it decoded,
-// "(null)" when it did not. Nothing can be masked in a body that does not mention a password.
+// The answer for the log, every password value masked: the body as it came when it decoded
+// and fits on one line, "(null)" when it did not decode. Nothing can be masked in a body that
+// does not mention a password.
 QString logText(const kit::Value& answer, const QByteArray& body) {
     if (answer.isNothing())
         return answer.description();
     const QString text = QString::fromUtf8(body).trimmed();
-    return namesPassword(text) ? kit::maskPasswords(answer).description() : text;
+    if (namesPassword(text))
+        return kit::maskPasswords(answer).description();
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return answer.description();
+    return text;
 }
 
 // The parameters for the log as compact JSON, every password value masked. Values under keys

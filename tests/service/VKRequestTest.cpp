@@ -179,13 +179,15 @@ TEST_F(VKRequestTest, LoginRecordGetsItsParametersInTheEscapedQuery) {
 }
 
 TEST_F(VKRequestTest, LogShowsPropertyNamesThenWireKeysAndNeverAPassword) {
-    server.on(kServicePath + "login.do", ScriptedResponse::json(R"({"ok":1})"));
+    server.on(kServicePath + "login.do",
+              ScriptedResponse::json("{\"ok\":1,\n\"userPassword\":\"answer-pw\"}"));
     sendAndWait(login(QStringLiteral("alice"), QStringLiteral("s3cret-pw")));
     server.on(kServicePath + "login.do", ScriptedResponse::json("{}", 500));
     sendAndWait(login(QStringLiteral("alice"), QStringLiteral("s3cret-pw")));
 
     const QString log = g_serviceLog.join(u'\n');
     EXPECT_FALSE(log.contains(QLatin1String("s3cret-pw"))) << qPrintable(log);
+    EXPECT_FALSE(log.contains(QLatin1String("answer-pw"))) << qPrintable(log);
 
     const QStringList request = g_serviceLog.filter(QRegularExpression("^request:"));
     const QStringList param = g_serviceLog.filter(QRegularExpression("^mParam:"));
