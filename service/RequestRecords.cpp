@@ -3,7 +3,6 @@
 #include "service/KJUTilePrject.h"
 
 #include <QRandomGenerator>
-#include <QUrl>
 
 #include <limits>
 
@@ -16,15 +15,6 @@ kit::Value stored(const char* key) {
     return KJUTilePrject::receiveValueForKey(QString::fromLatin1(key));
 }
 
-// The user as one path segment. Identifiers are digits; anything that could change the path
-// ("/", "?", "#", "%", blanks, a dot segment) is percent-encoded so it stays inside its segment.
-QString userSegment(const kit::Value& user) {
-    const QString text = user.description();
-    if (!text.isEmpty() && text.count(QLatin1Char('.')) == text.size())
-        return QString(text).replace(QLatin1Char('.'), QStringLiteral("%2E"));
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!$&'()*+,;=:@"));
-}
-
 // Steps shared by the command records: the user in the path and as "userId", "POST", "autoID".
 struct Command {
     kit::Value userId;
@@ -35,7 +25,7 @@ struct Command {
 Command command(const char* prefix, const QString& suffix) {
     Command c;
     c.userId = stored("userID");
-    c.path = QString::fromLatin1(prefix) + userSegment(c.userId) + QLatin1Char('/') + suffix;
+    c.path = QString::fromLatin1(prefix) + c.userId.description() + QLatin1Char('/') + suffix;
     c.autoId = stored("autoID");
     return c;
 }

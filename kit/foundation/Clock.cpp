@@ -42,6 +42,7 @@ void Clock::setCurrent(std::shared_ptr<Clock> clock) {
 
 struct SystemClock::Impl {
     QElapsedTimer monotonic;
+    QTimeZone zone = QTimeZone::systemTimeZone();
     QObject context; // pending single-shot timers die with it
     std::map<TaskId, std::function<void()>> tasks;
     TaskId nextId = 1;
@@ -55,6 +56,10 @@ SystemClock::~SystemClock() = default;
 
 QDateTime SystemClock::now() const {
     return QDateTime::currentDateTime();
+}
+
+QTimeZone SystemClock::timeZone() const {
+    return m_impl->zone;
 }
 
 double SystemClock::monotonic() const {

@@ -46,6 +46,8 @@ public:
     SystemClock();
     ~SystemClock() override;
     QDateTime now() const override;
+    // The system's zone, read once when the clock is made.
+    QTimeZone timeZone() const override;
     double monotonic() const override;
     TaskId schedule(double delaySeconds, std::function<void()> task) override;
     void cancel(TaskId id) override;
