@@ -1,21 +1,10 @@
 // The application delegate: launch steps, local notifications, the session user name.
-//
-// This file also holds the main() of app_tests: the screens need a QApplication.
 
 #include "tests/support/AppFixture.h"
 
 #include "service/RequestRecords.h"
 
 #include <QApplication>
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("evremote"));
-    QCoreApplication::setApplicationName(QStringLiteral("evremote-tests"));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
 
 namespace {
 

@@ -87,7 +87,13 @@ void PrintTo(const Mode& mode, std::ostream* out) {
     *out << mode.pixels.width() << 'x' << mode.pixels.height();
 }
 
-class ScreensEndToEndTest : public ::testing::TestWithParam<Mode> {};
+class ScreensEndToEndTest : public ::testing::TestWithParam<Mode> {
+protected:
+    static void SetUpTestSuite() {
+        QApplication::setFont(kit::systemFont(17));
+        evremoteInitResources();
+    }
+};
 
 TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
     const Mode mode = GetParam();
@@ -173,14 +179,3 @@ INSTANTIATE_TEST_SUITE_P(ScreenModes, ScreensEndToEndTest,
                          });
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("evremote"));
-    QCoreApplication::setApplicationName(QStringLiteral("evremote-e2e-tests"));
-    QApplication::setFont(kit::systemFont(17));
-    evremoteInitResources();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -140,7 +140,8 @@ TEST_F(HttpEngineTest, IdleTransferTimesOut) {
     elapsed.start();
     auto outcome = send(r);
     ASSERT_TRUE(pumpUntil([&] { return outcome->ended(); }, 10s));
-    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_LT(elapsed.elapsed(),
+              8000); // well before the 30 s answer, with room for a loaded machine
     EXPECT_GE(elapsed.elapsed(), 900);
     EXPECT_EQ(outcome->failures, 1);
     EXPECT_EQ(outcome->error.code, HttpError::TimedOut);

@@ -292,8 +292,8 @@ TEST_F(VKRequestTest, AnswerThatIsNotJsonFinishesWithNothing) {
 TEST_F(VKRequestTest, StatusOutsideSuccessAndFailureCallsNothing) {
     for (int status : {304, 600}) {
         server.once(kServicePath + "login.do", ScriptedResponse::json("{}", status));
-        auto call = send(login("a", "b"));
         const int before = server.requestCount();
+        auto call = send(login("a", "b"));
         ASSERT_TRUE(pumpUntil([&] {
             return server.requestCount() > before && kit::HttpEngine::shared().runningCount() == 0;
         }));

@@ -30,13 +30,3 @@ QString FoundationFixture::preferencesFile() const {
 }
 
 } // namespace testing_support
-
-// A default main for test executables: a QCoreApplication (offscreen-safe) and GoogleTest.
-// It is weak, so an executable that needs a QApplication simply defines its own main.
-__attribute__((weak)) int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("evremote"));
-    QCoreApplication::setApplicationName(QStringLiteral("evremote-tests"));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

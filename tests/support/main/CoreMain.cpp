@@ -1,0 +1,12 @@
+// The entry of a test executable without widgets: a QCoreApplication, then GoogleTest.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("evremote"));
+    QCoreApplication::setApplicationName(QStringLiteral("evremote-tests"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
