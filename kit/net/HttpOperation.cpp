@@ -1,5 +1,7 @@
 #include "kit/net/HttpOperation.h"
 
+#include <utility>
+
 namespace kit {
 
 std::shared_ptr<HttpOperation> HttpOperation::make(HttpRequest request) {
@@ -8,15 +10,20 @@ std::shared_ptr<HttpOperation> HttpOperation::make(HttpRequest request) {
 
 // Both handlers are moved out before either runs, so a handler that drops the last reference
 // to this operation, or enqueues another one, finds it already finished.
-void HttpOperation::finish(const HttpResponse& response) {
+bool HttpOperation::takeHandlers(CompletionHandler& onComplete, FailureHandler& onFail) {
     if (m_state == State::Finished)
-        return;
+        return false;
     m_state = State::Finished;
-    CompletionHandler onComplete = std::move(m_onComplete);
-    FailureHandler onFail = std::move(m_onFail);
-    m_onComplete = nullptr;
-    m_onFail = nullptr;
+    onComplete = std::exchange(m_onComplete, nullptr);
+    onFail = std::exchange(m_onFail, nullptr);
+    return true;
+}
 
+void HttpOperation::finish(const HttpResponse& response) {
+    CompletionHandler onComplete;
+    FailureHandler onFail;
+    if (!takeHandlers(onComplete, onFail))
+        return;
     if (response.status >= 200 && response.status <= 299) {
         if (onComplete)
             onComplete(response);
@@ -27,14 +34,9 @@ void HttpOperation::finish(const HttpResponse& response) {
 }
 
 void HttpOperation::fail(const HttpError& error) {
-    if (m_state == State::Finished)
-        return;
-    m_state = State::Finished;
-    CompletionHandler onComplete = std::move(m_onComplete);
-    FailureHandler onFail = std::move(m_onFail);
-    m_onComplete = nullptr;
-    m_onFail = nullptr;
-    if (onFail)
+    CompletionHandler onComplete;
+    FailureHandler onFail;
+    if (takeHandlers(onComplete, onFail) && onFail)
         onFail(error);
 }
 

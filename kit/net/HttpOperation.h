@@ -42,6 +42,8 @@ private:
     void markExecuting() { m_state = State::Executing; }
     void finish(const HttpResponse& response);
     void fail(const HttpError& error);
+    // Marks the operation finished and hands over both handlers; false when it already was.
+    bool takeHandlers(CompletionHandler& onComplete, FailureHandler& onFail);
 
     HttpRequest m_request;
     State m_state = State::Ready;
