@@ -48,20 +48,12 @@ void DZBaseViewController::viewDidLoad() {
     if (navigation)
         navigation->setNavigationBarHidden(false, kit::Animated::No);
 
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] {
-        return std::static_pointer_cast<DZBaseViewController>(weakSelf.lock());
-    };
-
     auto* about = new kit::Button;
     about->resize(kBarButtonWidth, kBarButtonHeight);
     about->setBackgroundImage(kit::imageNamed(QStringLiteral("ZIV3.png")));
     about->setTag(kAboutButtonTag);
     kit::setTag(about, kAboutButtonTag);
-    QObject::connect(about, &kit::Button::touchUpInside, about, [self] {
-        if (auto screen = self())
-            screen->showAbount();
-    });
+    connectAction(about, &DZBaseViewController::showAbount);
 
     // The title "实名认证" does not fit 20 points: the button grows to its title's width.
     auto* sim = new kit::Button;
@@ -71,10 +63,7 @@ void DZBaseViewController::viewDidLoad() {
     kit::setTag(sim, kSimButtonTag);
     const int titleWidth = sim->fontMetrics().horizontalAdvance(sim->title()) + kSimTitlePadding;
     sim->resize(std::max(kBarButtonWidth, titleWidth), kBarButtonHeight);
-    QObject::connect(sim, &kit::Button::touchUpInside, sim, [self] {
-        if (auto screen = self())
-            screen->simCert();
-    });
+    connectAction(sim, &DZBaseViewController::simCert);
 
     navigationItem().setRightBarButtonItems({
         kit::BarButtonItem::fixedSpace(-5),
@@ -141,17 +130,9 @@ void DZBaseViewController::showAbount() {
 
 void DZBaseViewController::simCert() {
     const KJTboxStaticInfoRequest record;
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
     VKRequest::shareInstance().requestWithParamter(
-        record, nullptr,
-        [weakSelf](const kit::Value& answer) {
-            if (auto screen = std::static_pointer_cast<DZBaseViewController>(weakSelf.lock()))
-                screen->simCertRequestFinish(answer);
-        },
-        [weakSelf](const VKError& error) {
-            if (auto screen = std::static_pointer_cast<DZBaseViewController>(weakSelf.lock()))
-                screen->simCertRequestFaile(error);
-        });
+        record, nullptr, weakCallback(&DZBaseViewController::simCertRequestFinish),
+        weakCallback(&DZBaseViewController::simCertRequestFaile));
 }
 
 // Answers

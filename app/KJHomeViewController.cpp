@@ -97,12 +97,8 @@ void KJHomeViewController::viewDidLoad() {
     m_imageView->hide();
 
     // Held weakly by the centre: a dashboard that is gone is never reached.
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
     kit::NotificationCenter::defaultCenter().addObserver(
-        weakSelf, kRefreshDate, [weakSelf](const kit::Notification& notification) {
-            if (auto screen = std::static_pointer_cast<KJHomeViewController>(weakSelf.lock()))
-                screen->refreshDate(notification);
-        });
+        weak_from_this(), kRefreshDate, weakCallback(&KJHomeViewController::refreshDate));
 
     m_distanceLeft->setFont(kit::boldSystemFont(18));
 }
@@ -123,17 +119,9 @@ void KJHomeViewController::viewWillDisappear(kit::Animated animated) {
 // Requests
 
 void KJHomeViewController::requestByAutoID() {
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
     VKRequest::shareInstance().requestWithParamter(
-        *m_autoRequest, nullptr,
-        [weakSelf](const kit::Value& answer) {
-            if (auto screen = std::static_pointer_cast<KJHomeViewController>(weakSelf.lock()))
-                screen->requestByAutoIDRequestFinish(answer);
-        },
-        [weakSelf](const VKError& error) {
-            if (auto screen = std::static_pointer_cast<KJHomeViewController>(weakSelf.lock()))
-                screen->requestByAutoIDRequestFaile(error);
-        });
+        *m_autoRequest, nullptr, weakCallback(&KJHomeViewController::requestByAutoIDRequestFinish),
+        weakCallback(&KJHomeViewController::requestByAutoIDRequestFaile));
 }
 
 void KJHomeViewController::refreshDate(const kit::Notification& notification) {

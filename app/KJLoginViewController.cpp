@@ -36,17 +36,11 @@ KJLoginViewController::~KJLoginViewController() = default;
 // the screen through a weak reference, so a control that outlives the screen does nothing.
 void KJLoginViewController::loadView() {
     DZBaseViewController::loadView();
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-    const auto wire = [this, weakSelf](const char* name, void (KJLoginViewController::*action)()) {
+    const auto wire = [this](const char* name, void (KJLoginViewController::*action)()) {
         auto* button = view()->findChild<kit::Button*>(QString::fromLatin1(name));
-        if (!button) {
+        if (!button)
             qCWarning(lcApp) << "login form has no button" << name;
-            return;
-        }
-        QObject::connect(button, &kit::Button::touchUpInside, button, [weakSelf, action] {
-            if (auto screen = std::static_pointer_cast<KJLoginViewController>(weakSelf.lock()))
-                (screen.get()->*action)();
-        });
+        connectAction(button, action);
     };
     wire("remeberBtn", &KJLoginViewController::rememberUserNameAndPassword);
     wire("loginButton", &KJLoginViewController::loginClick);
@@ -146,20 +140,10 @@ void KJLoginViewController::requestCarDetailWithAutoID(const kit::Value& autoID)
     record.setVehicleCtxtInfo_autoID(autoID);
     KJUTilePrject::saveDataToUserDefaulter(autoID, KJPreferenceKey::autoId);
 
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-    const auto screen = [weakSelf] {
-        return std::static_pointer_cast<KJLoginViewController>(weakSelf.lock());
-    };
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr,
-        [screen](const kit::Value& answer) {
-            if (auto self = screen())
-                self->requestCarDetailWithAutoIDRequestFinish(answer);
-        },
-        [screen](const VKError& error) {
-            if (auto self = screen())
-                self->requestCarDetailWithAutoIDRequestFaile(error);
-        });
+        weakCallback(&KJLoginViewController::requestCarDetailWithAutoIDRequestFinish),
+        weakCallback(&KJLoginViewController::requestCarDetailWithAutoIDRequestFaile));
 }
 
 void KJLoginViewController::resgist() {

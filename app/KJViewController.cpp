@@ -54,18 +54,9 @@ void KJViewController::viewDidLoad() {
     if (m_aboutButton)
         m_aboutButton->setFont(kit::systemFont(14));
 
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-    auto wire = [weakSelf](kit::Button* button, void (KJViewController::*action)()) {
-        if (!button)
-            return;
-        QObject::connect(button, &kit::Button::touchUpInside, button, [weakSelf, action] {
-            if (auto self = std::static_pointer_cast<KJViewController>(weakSelf.lock()))
-                (self.get()->*action)();
-        });
-    };
-    wire(m_loginButton, &KJViewController::loginClick);
-    wire(m_demoButton, &KJViewController::btnClick);
-    wire(m_aboutButton, &KJViewController::showAbout);
+    connectAction(m_loginButton.data(), &KJViewController::loginClick);
+    connectAction(m_demoButton.data(), &KJViewController::btnClick);
+    connectAction(m_aboutButton.data(), &KJViewController::showAbout);
 }
 
 void KJViewController::viewWillDisappear(kit::Animated animated) {
