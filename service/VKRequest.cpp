@@ -34,23 +34,6 @@ template <typename MakeText> void logLine(const char* label, MakeText makeText) 
     qt_message_output(QtInfoMsg, context, QLatin1String(label) + makeText());
 }
 
-// Whether text holds "password" in any case (the kit's masking rule). Runs for every key and
-// value of every call, so it avoids the general case-insensitive search.
-bool namesPassword(QStringView text) {
-    static constexpr char16_t kWord[] = u"password";
-    constexpr qsizetype kLength = 8;
-    for (qsizetype i = 0; i + kLength <= text.size(); ++i) {
-        if ((text[i].unicode() | 0x20) != u'p')
-            continue;
-        qsizetype j = 1;
-        while (j < kLength && (text[i + j].unicode() | 0x20) == kWord[j])
-            ++j;
-        if (j == kLength)
-            return true;
-    }
-    return false;
-}
-
 // The answer for the log, every password value masked: the body as it came when it decoded
 // and fits on one line, "(null)" when it did not decode. Nothing can be masked in a body that
 // does not mention a password.
@@ -58,29 +41,17 @@ QString logText(const kit::Value& answer, const QByteArray& body) {
     if (answer.isNothing())
         return answer.description();
     const QString text = QString::fromUtf8(body).trimmed();
-    if (namesPassword(text))
+    if (kit::namesPassword(text))
         return kit::maskPasswords(answer).description();
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
         return answer.description();
     return text;
 }
 
-// The parameters for the log as compact JSON, every password value masked. Values under keys
-// that name a password are masked here; anything less plain (a text that itself mentions a
-// password, a nested value) goes through the kit's masking.
+// The parameters for the log as compact JSON, every password value masked.
 QString logText(const kit::Dictionary& parameters) {
-    kit::Dictionary masked;
-    for (const auto& [key, value] : parameters) {
-        if (namesPassword(key) && !value.isNothing() && !value.isNull()) {
-            masked.insert(key, QStringLiteral("******"));
-            continue;
-        }
-        if ((value.isText() && namesPassword(value.text())) || value.isList() ||
-            value.isDictionary())
-            return kit::maskPasswords(kit::Value(parameters)).description();
-        masked.insert(key, value);
-    }
-    return QString::fromUtf8(VKServiceOperation::jsonBody(masked));
+    return QString::fromUtf8(
+        VKServiceOperation::jsonBody(kit::maskPasswords(kit::Value(parameters)).dictionary()));
 }
 
 // The "date" parameter: the current clock's local time, to the second. Formatting a moment in

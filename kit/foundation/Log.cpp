@@ -13,11 +13,22 @@ namespace {
 
 const QString kMask = QStringLiteral("******");
 
-bool namesPassword(const QString& key) {
-    return key.contains(QLatin1String("password"), Qt::CaseInsensitive);
-}
-
 } // namespace
+
+// Every key and value of every logged request passes here, so it avoids the general
+// case-insensitive search.
+bool namesPassword(QStringView text) {
+    static constexpr char16_t kWord[] = u"password";
+    constexpr qsizetype kLength = 8;
+    for (qsizetype i = 0; i + kLength <= text.size(); ++i) {
+        qsizetype j = 0;
+        while (j < kLength && (text[i + j].unicode() | 0x20) == kWord[j])
+            ++j;
+        if (j == kLength)
+            return true;
+    }
+    return false;
+}
 
 Value maskPasswords(const Value& value) {
     if (value.isDictionary()) {
@@ -46,7 +57,7 @@ Value maskPasswords(const Value& value) {
 }
 
 QString maskPasswords(const QString& text) {
-    if (!text.contains(QLatin1String("password"), Qt::CaseInsensitive))
+    if (!namesPassword(text))
         return text;
     static const auto options = QRegularExpression::CaseInsensitiveOption;
     // JSON: "…password…": "value" or a bare value (number, true, …).

@@ -12,6 +12,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcKit)
 
 namespace kit {
 
+// Whether text names a password: holds "password" in any case.
+bool namesPassword(QStringView text);
+
 // A copy of value in which every value under a key that names a password (any key containing
 // "password", case-insensitive, at any depth) is replaced by "******".
 Value maskPasswords(const Value& value);
