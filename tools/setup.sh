@@ -6,7 +6,7 @@ EVREMOTE_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
     libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev qtkeychain-qt6-dev
-    fonts-wqy-microhei xvfb x11vnc xauth curl
+    fonts-wqy-microhei xvfb x11vnc xauth curl iproute2 util-linux
 )
 
 evremote_install_packages() {
