@@ -3,6 +3,7 @@
 #include "app/AppEntry.h"
 #include "phone/PhoneOptions.h"
 #include "phone/ScriptRunner.h"
+#include "resources/BundleInfo.h"
 #include "resources/Resources.h"
 
 #include "kit/foundation/Clock.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("evremote"));
     QApplication::setOrganizationName(QStringLiteral("evremote"));
+    QApplication::setApplicationVersion(bundleVersion()); // the build number the service is told
     QApplication::setFont(kit::systemFont(17));
     evremoteInitResources();
     configurePhone(*options);
