@@ -141,6 +141,24 @@ TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
     ASSERT_TRUE(testing_support::pumpUntil([&] { return result.has_value(); }, 90s));
     EXPECT_EQ(result->first, 0) << result->second.toStdString();
 
+    // On a slow machine the answers and the state-of-charge reveal may outlast the script's
+    // waits: give them time before looking.
+    const auto revealed = [](const std::shared_ptr<KJHomeViewController>& home) {
+        int shown = 0;
+        for (int k = 1; k <= KJHomeViewController::kSegmentCount; ++k)
+            shown += !home->img(k)->isHidden();
+        return shown;
+    };
+    testing_support::pumpUntil(
+        [&] {
+            auto standIn = std::dynamic_pointer_cast<StandInContainer>(root->topViewController());
+            return standIn && !standIn->m_home->distanceLeft()->text().isEmpty() &&
+                   standIn->m_home->socSum() >= 1 &&
+                   revealed(standIn->m_home) == std::clamp(standIn->m_home->socSum(), 0,
+                                                           KJHomeViewController::kSegmentCount);
+        },
+        30s);
+
     // The login stored the demo account's vehicle and the lookup its unit, and the container of
     // this screen mode is on top.
     EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID).description(), "2001");
@@ -154,10 +172,8 @@ TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
         auto home = standIn->m_home;
         EXPECT_FALSE(home->distanceLeft()->text().isEmpty());
         EXPECT_GE(home->socSum(), 1);
-        int shown = 0;
-        for (int k = 1; k <= KJHomeViewController::kSegmentCount; ++k)
-            shown += !home->img(k)->isHidden();
-        EXPECT_EQ(shown, std::clamp(home->socSum(), 0, KJHomeViewController::kSegmentCount));
+        EXPECT_EQ(revealed(home),
+                  std::clamp(home->socSum(), 0, KJHomeViewController::kSegmentCount));
     }
     for (const char* file : {"start.png", "login.png", "after-login.png", "container.png"})
         EXPECT_TRUE(QFile::exists(output + QLatin1Char('/') + QLatin1String(file))) << file;
