@@ -83,100 +83,73 @@ template <typename Done> void runUntil(Done done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-Result sequentialDispatcher(int count) {
+// Sends one call; done runs once it has ended, however it ended.
+using Send = std::function<void(std::function<void()> done)>;
+
+// Times run, which returns the number of calls it completed.
+Result timed(const std::function<int()>& run) {
     Result result;
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = threadCpuSeconds();
-    for (int i = 0; i < count; ++i) {
-        bool finished = false;
-        VKRequest::shareInstance().requestWithParamter(
-            loginRecord(), nullptr, [&](const kit::Value&) { finished = true; },
-            [&](const VKError&) { finished = true; });
-        runUntil([&] { return finished; });
-        ++result.completed;
-    }
+    result.completed = run();
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.cpuSeconds = threadCpuSeconds() - cpuStart;
     return result;
 }
 
-// Six calls in flight at any time, like the bare multi handle below: each answer sends the
-// next call from its handler.
+// count calls, one after the other.
+Result sequential(const Send& send, int count) {
+    return timed([&] {
+        for (int i = 0; i < count; ++i) {
+            bool finished = false;
+            send([&] { finished = true; });
+            runUntil([&] { return finished; });
+        }
+        return count;
+    });
+}
+
+// Six calls in flight at any time, like the bare multi handle below: each end sends the next
+// call from its handler.
 constexpr int kWidth = 6;
 
-Result concurrentDispatcher(int count) {
-    Result result;
-    int started = 0;
-    std::function<void()> sendOne = [&] {
-        ++started;
-        VKRequest::shareInstance().requestWithParamter(
-            loginRecord(), nullptr,
-            [&](const kit::Value&) {
-                ++result.completed;
+Result concurrent(const Send& send, int count) {
+    return timed([&] {
+        int started = 0;
+        int completed = 0;
+        std::function<void()> sendOne = [&] {
+            ++started;
+            send([&] {
+                ++completed;
                 if (started < count)
                     sendOne();
-            },
-            [&](const VKError&) { ++result.completed; });
-    };
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = threadCpuSeconds();
-    for (int i = 0; i < kWidth && started < count; ++i)
-        sendOne();
-    runUntil([&] { return result.completed == count; });
-    result.seconds = timer.nsecsElapsed() / 1e9;
-    result.cpuSeconds = threadCpuSeconds() - cpuStart;
-    return result;
+            });
+        };
+        for (int i = 0; i < kWidth && started < count; ++i)
+            sendOne();
+        runUntil([&] { return completed == count; });
+        return completed;
+    });
+}
+
+// The login call through the service dispatcher.
+void sendThroughDispatcher(std::function<void()> done) {
+    VKRequest::shareInstance().requestWithParamter(
+        loginRecord(), nullptr, [done](const kit::Value&) { done(); },
+        [done](const VKError&) { done(); });
 }
 
 // The same transfer through kit::HttpEngine alone, without the service layer.
-Result sequentialEngine(const std::string& url, int count) {
-    Result result;
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = threadCpuSeconds();
-    for (int i = 0; i < count; ++i) {
-        bool finished = false;
+Send throughEngine(const std::string& url) {
+    return [url](std::function<void()> done) {
         kit::HttpRequest request;
         request.url = QByteArray::fromStdString(url);
         auto operation = kit::HttpOperation::make(std::move(request));
-        operation->setCompletionHandler([&](const kit::HttpResponse&) { finished = true; });
-        operation->setFailureHandler([&](const kit::HttpError&) { finished = true; });
-        kit::HttpEngine::shared().enqueue(operation);
-        runUntil([&] { return finished; });
-        ++result.completed;
-    }
-    result.seconds = timer.nsecsElapsed() / 1e9;
-    result.cpuSeconds = threadCpuSeconds() - cpuStart;
-    return result;
-}
-
-Result concurrentEngine(const std::string& url, int count) {
-    Result result;
-    int started = 0;
-    std::function<void()> sendOne = [&] {
-        ++started;
-        kit::HttpRequest request;
-        request.url = QByteArray::fromStdString(url);
-        auto operation = kit::HttpOperation::make(std::move(request));
-        operation->setCompletionHandler([&](const kit::HttpResponse&) {
-            ++result.completed;
-            if (started < count)
-                sendOne();
-        });
-        operation->setFailureHandler([&](const kit::HttpError&) { ++result.completed; });
+        operation->setCompletionHandler([done](const kit::HttpResponse&) { done(); });
+        operation->setFailureHandler([done](const kit::HttpError&) { done(); });
         kit::HttpEngine::shared().enqueue(operation);
     };
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = threadCpuSeconds();
-    for (int i = 0; i < kWidth && started < count; ++i)
-        sendOne();
-    runUntil([&] { return result.completed == count; });
-    result.seconds = timer.nsecsElapsed() / 1e9;
-    result.cpuSeconds = threadCpuSeconds() - cpuStart;
-    return result;
 }
 
 // The address the dispatcher builds for the login record, taken from the server's record.
@@ -185,22 +158,24 @@ std::string loginUrl(const testing_support::ScriptedServer& server) {
     return server.url(request.target).toStdString();
 }
 
-Result sequentialBare(const std::string& url, int count) {
+// A bare libcurl handle for url that throws the answer away.
+CURL* bareHandle(const std::string& url) {
     CURL* easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
     curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    Result result;
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = threadCpuSeconds();
-    for (int i = 0; i < count; ++i) {
-        if (curl_easy_perform(easy) == CURLE_OK)
-            ++result.completed;
-    }
-    result.seconds = timer.nsecsElapsed() / 1e9;
-    result.cpuSeconds = threadCpuSeconds() - cpuStart;
+    return easy;
+}
+
+Result sequentialBare(const std::string& url, int count) {
+    CURL* easy = bareHandle(url);
+    const Result result = timed([&] {
+        int completed = 0;
+        for (int i = 0; i < count; ++i)
+            completed += curl_easy_perform(easy) == CURLE_OK;
+        return completed;
+    });
     curl_easy_cleanup(easy);
     return result;
 }
@@ -208,43 +183,35 @@ Result sequentialBare(const std::string& url, int count) {
 Result concurrentBare(const std::string& url, int count, int width) {
     CURLM* multi = curl_multi_init();
     std::vector<CURL*> handles;
-    for (int i = 0; i < width; ++i) {
-        CURL* easy = curl_easy_init();
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
-        curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        handles.push_back(easy);
-    }
-    Result result;
-    int started = 0;
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = threadCpuSeconds();
-    for (CURL* easy : handles) {
-        curl_multi_add_handle(multi, easy);
-        ++started;
-    }
-    while (result.completed < count) {
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            CURL* easy = message->easy_handle;
-            curl_multi_remove_handle(multi, easy);
-            ++result.completed;
-            if (started < count) {
-                curl_multi_add_handle(multi, easy);
-                ++started;
-            }
+    for (int i = 0; i < width; ++i)
+        handles.push_back(bareHandle(url));
+    const Result result = timed([&] {
+        int started = 0;
+        int completed = 0;
+        for (CURL* easy : handles) {
+            curl_multi_add_handle(multi, easy);
+            ++started;
         }
-        if (result.completed < count)
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-    result.seconds = timer.nsecsElapsed() / 1e9;
-    result.cpuSeconds = threadCpuSeconds() - cpuStart;
+        while (completed < count) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                CURL* easy = message->easy_handle;
+                curl_multi_remove_handle(multi, easy);
+                ++completed;
+                if (started < count) {
+                    curl_multi_add_handle(multi, easy);
+                    ++started;
+                }
+            }
+            if (completed < count)
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        return completed;
+    });
     for (CURL* easy : handles)
         curl_easy_cleanup(easy);
     curl_multi_cleanup(multi);
@@ -273,11 +240,11 @@ int main(int argc, char** argv) {
     setVKServiceBaseURLForTesting(QString::fromLatin1(server.url(kServicePath)));
 
     // Warm up both paths (connections, caches) and learn the exact address to replay.
-    sequentialDispatcher(100);
+    sequential(sendThroughDispatcher, 100);
     const std::string url = loginUrl(server);
     server.setRecording(false);
     sequentialBare(url, 100);
-    concurrentDispatcher(100);
+    concurrent(sendThroughDispatcher, 100);
     concurrentBare(url, 100, kWidth);
 
     // Rounds alternate the ways of sending, so that load from elsewhere on the machine falls on
@@ -287,11 +254,11 @@ int main(int argc, char** argv) {
     enum Way { SeqDispatcher, SeqEngine, SeqBare, ConDispatcher, ConEngine, ConBare, kWays };
     std::vector<Result> results[kWays];
     for (int round = 0; round < kRounds; ++round) {
-        results[SeqDispatcher].push_back(sequentialDispatcher(count));
-        results[SeqEngine].push_back(sequentialEngine(url, count));
+        results[SeqDispatcher].push_back(sequential(sendThroughDispatcher, count));
+        results[SeqEngine].push_back(sequential(throughEngine(url), count));
         results[SeqBare].push_back(sequentialBare(url, count));
-        results[ConDispatcher].push_back(concurrentDispatcher(count));
-        results[ConEngine].push_back(concurrentEngine(url, count));
+        results[ConDispatcher].push_back(concurrent(sendThroughDispatcher, count));
+        results[ConEngine].push_back(concurrent(throughEngine(url), count));
         results[ConBare].push_back(concurrentBare(url, count, kWidth));
     }
     const auto median = [&](Way way, double (Result::*figure)() const) {
