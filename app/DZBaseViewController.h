@@ -92,16 +92,6 @@ public:
     bool isShow() const { return m_isShow; }
 
 protected:
-    // A callback that runs member on this screen while the screen lives, and does nothing once it
-    // is gone: answers, notifications and controls never keep a screen alive or reach a dead one.
-    template <class Self, class... Args>
-    std::function<void(Args...)> weakCallback(void (Self::*member)(Args...)) {
-        std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-        return [weakSelf, member](Args... args) {
-            if (auto self = std::static_pointer_cast<Self>(weakSelf.lock()))
-                (self.get()->*member)(std::forward<Args>(args)...);
-        };
-    }
     // Wires button's touch-up-inside to action of this screen, held weakly.
     template <class Self> void connectAction(kit::Button* button, void (Self::*action)()) {
         if (button)

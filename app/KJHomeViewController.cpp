@@ -1,5 +1,6 @@
 #include "app/KJHomeViewController.h"
 
+#include "app/AppNames.h"
 #include "app/CarLocation.h"
 
 #include "kit/components/GifView.h"
@@ -19,12 +20,9 @@
 #include "service/VKResponse.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
-
-const QString kRefreshDate = QStringLiteral("RefreshDate");
-const QString kUpdateCarlocation = QStringLiteral("UpdateCarlocation");
-const QString kUpdateTime = QStringLiteral("UpdateTime");
 
 // The animated climate picture's place, over the still one.
 constexpr QRect kClimateFrame(11, 63, 16, 16);
@@ -45,39 +43,26 @@ constexpr int kMinutesPerHour = 60;
 } // namespace
 
 KJHomeViewController::KJHomeViewController() {
-    declareOutlet(QStringLiteral("distanceLeft"), m_distanceLeft);
-    declareOutlet(QStringLiteral("hourLeft"), m_hourLeft);
-    declareOutlet(QStringLiteral("minLeft"), m_minLeft);
-    declareOutlet(QStringLiteral("chargePluginStatusImg"), m_chargePluginStatusImg);
-    declareOutlet(QStringLiteral("chargingStepImg"), m_chargingStepImg);
-    declareOutlet(QStringLiteral("climateImg"), m_climateImg);
-    declareOutlet(QStringLiteral("anitionImg"), m_anitionImg);
-    declareOutlet(QStringLiteral("losePathImageView"), m_losePathImageView);
-    declareOutlet(QStringLiteral("changeButton"), m_changeButton);
-    declareOutlet(QStringLiteral("climateBtn"), m_climateBtn);
-    for (int k = 0; k < kSegmentCount; ++k)
-        declareOutlet(QStringLiteral("img%1").arg(k + 1), m_img[k]);
+    useForm(m_ui);
 }
 
 // A running reveal holds the screen through its timer, so the screen cannot go while one runs.
 KJHomeViewController::~KJHomeViewController() = default;
 
 kit::ImageView* KJHomeViewController::img(int number) const {
-    return number >= 1 && number <= kSegmentCount ? m_img[number - 1].data() : nullptr;
+    const std::array<kit::ImageView*, kSegmentCount> segments = {
+        m_ui.img1, m_ui.img2, m_ui.img3, m_ui.img4,  m_ui.img5,  m_ui.img6,
+        m_ui.img7, m_ui.img8, m_ui.img9, m_ui.img10, m_ui.img11, m_ui.img12};
+    return number >= 1 && number <= kSegmentCount ? segments[number - 1] : nullptr;
 }
 
 // The storyboard's part: both toggles (the buttons tagged 100 and 101) call btnClick().
 void KJHomeViewController::loadView() {
     DZBaseViewController::loadView();
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-    for (auto* button : view()->findChildren<kit::Button*>()) {
-        if (button->tag() != kClimateToggleTag && button->tag() != kChargeTimeToggleTag)
-            continue;
-        QObject::connect(button, &kit::Button::touchUpInside, button, [weakSelf, button] {
-            if (auto screen = std::static_pointer_cast<KJHomeViewController>(weakSelf.lock()))
-                screen->btnClick(button);
-        });
-    }
+    m_changeButton = m_ui.changeButton;
+    for (kit::Button* toggle : {m_ui.climateToggle, m_ui.changeButton})
+        QObject::connect(toggle, &kit::Button::touchUpInside, toggle,
+                         weakCallback(&KJHomeViewController::btnClick, toggle));
 }
 
 // Load
@@ -98,9 +83,10 @@ void KJHomeViewController::viewDidLoad() {
 
     // Held weakly by the centre: a dashboard that is gone is never reached.
     kit::NotificationCenter::defaultCenter().addObserver(
-        weak_from_this(), kRefreshDate, weakCallback(&KJHomeViewController::refreshDate));
+        weak_from_this(), NotificationName::RefreshDate,
+        weakCallback(&KJHomeViewController::refreshDate));
 
-    m_distanceLeft->setFont(kit::boldSystemFont(18));
+    m_ui.distanceLeft->setFont(kit::boldSystemFont(18));
 }
 
 void KJHomeViewController::viewWillAppear(kit::Animated animated) {
@@ -120,8 +106,9 @@ void KJHomeViewController::viewWillDisappear(kit::Animated animated) {
 
 void KJHomeViewController::requestByAutoID() {
     VKRequest::shareInstance().requestWithParamter(
-        *m_autoRequest, nullptr, weakCallback(&KJHomeViewController::requestByAutoIDRequestFinish),
-        weakCallback(&KJHomeViewController::requestByAutoIDRequestFaile));
+        *m_autoRequest, nullptr,
+        keepingCallback(&KJHomeViewController::requestByAutoIDRequestFinish),
+        keepingCallback(&KJHomeViewController::requestByAutoIDRequestFaile));
 }
 
 void KJHomeViewController::refreshDate(const kit::Notification& notification) {
@@ -179,12 +166,12 @@ void KJHomeViewController::requestByAutoIDRequestFinish(const kit::Value& answer
 
     // 4. and 5. Plug and charging state.
     const qint32 plug = m_detailDic["chargePluginStatus"].intValue();
-    m_chargePluginStatusImg->setImageName(plug == 0 || plug == 1
-                                              ? QStringLiteral("home_charge_off")
-                                              : QStringLiteral("home_charge_on"));
+    m_ui.chargePluginStatusImg->setImageName(plug == 0 || plug == 1
+                                                 ? QStringLiteral("home_charge_off")
+                                                 : QStringLiteral("home_charge_on"));
     const qint32 step = m_detailDic["chargingStep"].intValue();
-    m_chargingStepImg->setImageName(step == 1 || step == 2 ? QStringLiteral("home_flash_on")
-                                                           : QStringLiteral("home_flash_off"));
+    m_ui.chargingStepImg->setImageName(step == 1 || step == 2 ? QStringLiteral("home_flash_on")
+                                                              : QStringLiteral("home_flash_off"));
 
     // 6. The still climate picture.
     showClimate(false);
@@ -204,14 +191,16 @@ void KJHomeViewController::requestByAutoIDRequestFinish(const kit::Value& answer
     const auto location = std::make_shared<const CarLocation>(
         m_detailDic["latitude"].floatValue(), m_detailDic["longitude"].floatValue());
     kit::NotificationCenter::defaultCenter().post(
-        kUpdateCarlocation, kit::Value(std::shared_ptr<const kit::Object>(location)));
+        NotificationName::UpdateCarlocation,
+        kit::Value(std::shared_ptr<const kit::Object>(location)));
 
     // 12. The link type as text, "(null)" when the report has none.
     KJUTilePrject::saveDataToUserDefaulter(m_detailDic["connectType"].description(),
                                            KJPreferenceKey::connectType);
 
     // 13. The report's time.
-    kit::NotificationCenter::defaultCenter().post(kUpdateTime, m_detailDic["uploadTime"]);
+    kit::NotificationCenter::defaultCenter().post(NotificationName::UpdateTime,
+                                                  m_detailDic["uploadTime"]);
 
     // 14. The climate toggle, when tapped last, shows its off picture; its selection stays.
     if (m_btn && m_btn->tag() == kClimateToggleTag)
@@ -246,8 +235,8 @@ void KJHomeViewController::showSOCImg(const kit::Value& soc) {
 
     stopReveal();
     // The timer holds the screen until the reveal ends.
-    m_timer = kit::Timer::scheduled(
-        kRevealInterval, kit::Repeats::Yes, [this] { animationMetod(); }, shared_from_this());
+    m_timer = kit::Timer::scheduled(kRevealInterval, kit::Repeats::Yes,
+                                    keepingCallback(&KJHomeViewController::animationMetod));
 }
 
 void KJHomeViewController::animationMetod() {
@@ -278,24 +267,24 @@ void KJHomeViewController::hideSegments() {
 // The range
 
 void KJHomeViewController::showRange(const kit::Value& range, bool noValue) {
-    m_distanceLeft->setText(noValue ? QStringLiteral("0") : range.description());
-    const float v = kit::Value(m_distanceLeft->text()).floatValue();
+    m_ui.distanceLeft->setText(noValue ? QStringLiteral("0") : range.description());
+    const float v = kit::Value(m_ui.distanceLeft->text()).floatValue();
     animation(v >= kRangeFromFullScale ? kFullRange : v);
 }
 
 void KJHomeViewController::animation(float v) {
-    m_anitionImg->setGeometry(kIndicatorStart);
+    m_ui.anitionImg->setGeometry(kIndicatorStart);
     float x = v * kTrackLength / kFullRange + kTrackStart;
-    const float trackEnd = float(m_losePathImageView->x() + m_losePathImageView->width());
+    const float trackEnd = float(m_ui.losePathImageView->x() + m_ui.losePathImageView->width());
     x = std::min(x, trackEnd);
     const QRect end(qRound(x - kIndicatorOffset), kIndicatorStart.y(), kIndicatorWidth,
                     kIndicatorStart.height());
-    kit::Animation::frame(m_anitionImg, end, kRangeAnimationDuration);
+    kit::Animation::frame(m_ui.anitionImg, end, kRangeAnimationDuration);
 }
 
 void KJHomeViewController::distanceAnimation(const QString& text) {
-    m_distanceLeft->clear();
-    QPointer<kit::Label> label = m_distanceLeft;
+    m_ui.distanceLeft->clear();
+    QPointer<kit::Label> label = m_ui.distanceLeft;
     kit::Animation::run(kDistanceAnimationDuration, [label, text](double) {
         if (label && label->text() != text)
             label->setText(text);
@@ -307,11 +296,11 @@ void KJHomeViewController::distanceAnimation(const QString& text) {
 void KJHomeViewController::showChargingTime(const kit::Value& minutes) {
     const qint32 m = minutes.intValue();
     const bool known = m >= 1 && m < kNoValue;
-    m_hourLeft->setText(QString::number(known ? m / kMinutesPerHour : 0));
-    m_minLeft->setText(QString::number(known ? m % kMinutesPerHour : 0));
+    m_ui.hourLeft->setText(QString::number(known ? m / kMinutesPerHour : 0));
+    m_ui.minLeft->setText(QString::number(known ? m % kMinutesPerHour : 0));
 }
 
 void KJHomeViewController::showClimate(bool on) {
     m_imageView->setVisible(on);
-    m_climateImg->setVisible(!on);
+    m_ui.climateImg->setVisible(!on);
 }

@@ -9,6 +9,8 @@
 #include "kit/ui/Label.h"
 #include "service/VKRequest.h"
 
+#include "ui_KJHomeViewController.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -81,15 +83,15 @@ public:
     qint32 socSum() const { return m_socSum; }
 
     // Outlets.
-    kit::Label* distanceLeft() const { return m_distanceLeft; }
-    kit::Label* hourLeft() const { return m_hourLeft; }
-    kit::Label* minLeft() const { return m_minLeft; }
-    kit::ImageView* chargePluginStatusImg() const { return m_chargePluginStatusImg; }
-    kit::ImageView* chargingStepImg() const { return m_chargingStepImg; }
-    kit::ImageView* climateImg() const { return m_climateImg; }
-    kit::ImageView* anitionImg() const { return m_anitionImg; }
-    kit::ImageView* losePathImageView() const { return m_losePathImageView; }
-    kit::Button* climateBtn() const { return m_climateBtn; }
+    kit::Label* distanceLeft() const { return m_ui.distanceLeft; }
+    kit::Label* hourLeft() const { return m_ui.hourLeft; }
+    kit::Label* minLeft() const { return m_ui.minLeft; }
+    kit::ImageView* chargePluginStatusImg() const { return m_ui.chargePluginStatusImg; }
+    kit::ImageView* chargingStepImg() const { return m_ui.chargingStepImg; }
+    kit::ImageView* climateImg() const { return m_ui.climateImg; }
+    kit::ImageView* anitionImg() const { return m_ui.anitionImg; }
+    kit::ImageView* losePathImageView() const { return m_ui.losePathImageView; }
+    kit::Button* climateBtn() const { return m_ui.climateBtn; }
     // img1 ... img12 by number (1 to 12); nothing for another number.
     kit::ImageView* img(int number) const;
 
@@ -107,17 +109,8 @@ private:
     void showChargingTime(const kit::Value& minutes);
     void showClimate(bool on);
 
-    QPointer<kit::Label> m_distanceLeft;
-    QPointer<kit::Label> m_hourLeft;
-    QPointer<kit::Label> m_minLeft;
-    QPointer<kit::ImageView> m_chargePluginStatusImg;
-    QPointer<kit::ImageView> m_chargingStepImg;
-    QPointer<kit::ImageView> m_climateImg;
-    QPointer<kit::ImageView> m_anitionImg;
-    QPointer<kit::ImageView> m_losePathImageView;
-    QPointer<kit::ImageView> m_img[kSegmentCount];
+    Ui::KJHomeViewController m_ui;
     QPointer<kit::Button> m_changeButton;
-    QPointer<kit::Button> m_climateBtn;
 
     std::shared_ptr<KJAutoIDReuqest> m_autoRequest;
     kit::Value m_detailDic;

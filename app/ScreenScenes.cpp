@@ -1,11 +1,11 @@
 #include "app/ScreenScenes.h"
 
+#include "app/AppNames.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
 
 #include "kit/ui/Storyboard.h"
 
-#include "ui_KJHomeViewController.h"
 #include "ui_KJLoginViewController.h"
 
 void registerScreenScenes(kit::Storyboard& storyboard) {
@@ -13,8 +13,6 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
         QStringLiteral("KJLoginViewController"),
         [] { return std::make_shared<KJLoginViewController>(); },
         kit::Storyboard::form<Ui::KJLoginViewController>());
-    storyboard.registerScene(
-        QStringLiteral("KJHomeViewController"),
-        [] { return std::make_shared<KJHomeViewController>(); },
-        kit::Storyboard::form<Ui::KJHomeViewController>());
+    storyboard.registerScene(SceneId::KJHomeViewController,
+                             [] { return std::make_shared<KJHomeViewController>(); });
 }

@@ -28,8 +28,10 @@ Storyboard::instantiateViewController(const QString& identifier) const {
     }
     std::shared_ptr<ViewController> controller =
         it->second.factory ? it->second.factory() : std::make_shared<ViewController>();
-    if (controller)
+    if (controller && it->second.form)
         controller->setForm(it->second.form, identifier);
+    else if (controller)
+        controller->setStoryboardIdentifier(identifier);
     return controller;
 }
 

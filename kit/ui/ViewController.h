@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/WeakCallback.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/View.h"
@@ -83,10 +84,35 @@ public:
     void beginAppearanceTransition(bool appearing, Animated animated);
     void endAppearanceTransition();
 
-    // The form builder that loadView() runs on the new view (the storyboard sets it).
+    // The form builder that loadView() runs on the new view (the storyboard sets it for scenes
+    // registered with a form; typed screens bring their own through useForm()).
     void setForm(std::function<void(QWidget* view)> form, const QString& identifier = {});
+    void setStoryboardIdentifier(const QString& identifier) { m_storyboardIdentifier = identifier; }
 
 protected:
+    // A typed form: the controller keeps its Designer form object (Ui::X) as a member and its
+    // view is built from it, so every fixed widget is reached as m_ui.name.
+    template <class Ui> void useForm(Ui& ui) {
+        m_form = [&ui](QWidget* view) { ui.setupUi(view); };
+    }
+
+    // Callbacks into this screen (see kit/foundation/WeakCallback.h): weakCallback for
+    // controls, notifications and alerts, which never keep the screen alive nor reach it once
+    // it is gone; keepingCallback for a request's answers, which keep the screen alive until
+    // the operation releases them. Arguments after the member are bound before the caller's.
+    template <class Self, class R, class... A, class... Bound>
+    auto weakCallback(R (Self::*member)(A...), Bound&&... bound) {
+        return kit::weakCallback(std::weak_ptr<Self>(self<Self>()), member,
+                                 std::forward<Bound>(bound)...);
+    }
+    template <class Self, class R, class... A, class... Bound>
+    auto keepingCallback(R (Self::*member)(A...), Bound&&... bound) {
+        return kit::keepingCallback(self<Self>(), member, std::forward<Bound>(bound)...);
+    }
+    template <class Self> std::shared_ptr<Self> self() {
+        return std::static_pointer_cast<Self>(shared_from_this());
+    }
+
     // Declares an outlet: once the view is built, slot points at the descendant named name
     // (object name) when it has type T; a missing or mistyped one is logged and left empty.
     template <class T> void declareOutlet(const QString& name, QPointer<T>& slot) {

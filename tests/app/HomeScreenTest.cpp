@@ -463,7 +463,9 @@ TEST_F(HomeScreenTest, TransferFailureChangesNothing) {
 }
 
 // Once the dashboard is gone, neither "RefreshDate" nor an answer still on its way reaches it.
-TEST_F(HomeScreenTest, GoneDashboardIsNeverReached) {
+// An answer keeps its dashboard until it has run, so what the answer stores is never lost; once
+// nothing holds the dashboard, notifications no longer reach it.
+TEST_F(HomeScreenTest, AnswerOutlivesTheDashboardThenNothingReachesIt) {
     const QByteArray path = servicePath("queryLatestSummaryReportByAutoId.do");
     server().on(path, ScriptedResponse::delayed(std::chrono::milliseconds(200),
                                                 reportAnswer(R"("connectType":1)")));
@@ -472,15 +474,14 @@ TEST_F(HomeScreenTest, GoneDashboardIsNeverReached) {
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("RefreshDate"), 2001);
     ASSERT_TRUE(waitUntil([&] { return server().requestCount() == 1; }));
 
-    answer(*home, report(R"("currentSOC":"200")"));
     home.reset();
-    EXPECT_FALSE(weak.expired()); // a running reveal holds its screen, as a timer holds its target
-    clock().advance(13 * kTick + kTick / 2);
-    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(weak.expired()); // the outstanding answer holds its screen
 
     server().releaseDelays();
-    testing_support::pumpFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(stored(KJPreferenceKey::connectType), kit::Value("(null)"));
+    ASSERT_TRUE(waitUntil([&] { return stored(KJPreferenceKey::connectType) == kit::Value("1"); }));
+    clock().advance(13 * kTick + kTick / 2); // the reveal the answer started runs out
+    testing_support::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(weak.expired());
 
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("RefreshDate"), 2001);
     testing_support::pumpFor(std::chrono::milliseconds(100));
