@@ -1,5 +1,6 @@
 #include "app/KJLoginViewController.h"
 
+#include "app/AppNames.h"
 #include "app/KJAppDelegate.h"
 
 #include "kit/components/ProgressHud.h"
@@ -214,7 +215,7 @@ void KJLoginViewController::requestCarDetailWithAutoIDRequestFaile(const VKError
 }
 
 QString KJLoginViewController::mainSceneIdentifier(QSize screenMode) {
-    return screenMode == kTallScreenMode ? kMainScene : kMainScene4;
+    return sceneForScreenMode(SceneId::KJMainViewController, screenMode);
 }
 
 void KJLoginViewController::pushMainViewController() {

@@ -3,6 +3,7 @@
 #include "app/AppNames.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
+#include "app/KJMainViewController.h"
 
 #include "kit/ui/Storyboard.h"
 
@@ -15,4 +16,11 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
         kit::Storyboard::form<Ui::KJLoginViewController>());
     storyboard.registerScene(SceneId::KJHomeViewController,
                              [] { return std::make_shared<KJHomeViewController>(); });
+    // The tab container: the plain scene on the tall screen mode, the "…4" one on every other.
+    storyboard.registerScene(
+        sceneForScreenMode(SceneId::KJMainViewController, kTallScreenMode),
+        [] { return std::make_shared<KJMainViewController>(KJMainViewController::Layout::Tall); });
+    storyboard.registerScene(sceneForScreenMode(SceneId::KJMainViewController, QSize()), [] {
+        return std::make_shared<KJMainViewController>(KJMainViewController::Layout::Short);
+    });
 }

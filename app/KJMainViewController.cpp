@@ -1,0 +1,430 @@
+#include "app/KJMainViewController.h"
+
+#include "app/AppNames.h"
+#include "app/KJHomeViewController.h"
+#include "app/PopupShow.h"
+
+#include "kit/components/ModalPopup.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Sleep.h"
+#include "kit/ui/Storyboard.h"
+#include "kit/ui/TableViewCell.h"
+#include "service/KJUTilePrject.h"
+#include "service/RequestRecords.h"
+#include "service/VKResponse.h"
+
+#include "ui_KJMainViewController.h"
+#include "ui_KJMainViewController4.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+
+namespace {
+
+// The list popup's title band, behind the white title.
+constexpr auto kListTitleBandStyle = "background-color: #1f2933; border-radius: 6px;";
+constexpr double kSimLabelPoints = 13;
+constexpr double kListTitlePoints = 17;
+
+// A stored value as text: its text (a number's decimal text), or nothing when absent.
+kit::Value storedText(const QString& key) {
+    const kit::Value value = KJUTilePrject::receiveValueForKey(key);
+    return value.isNothing() ? kit::Value() : kit::Value(value.description());
+}
+
+// A value for a title or a label: its text, a number's decimal text, empty for none or null.
+QString textOf(const kit::Value& value) {
+    return value.isNothing() || value.isNull() ? QString() : value.description();
+}
+
+// An observer for a handler that does not read the notification.
+template <class F> auto ignoringNotification(F handler) {
+    return [handler = std::move(handler)](const kit::Notification&) { handler(); };
+}
+
+template <class T> std::shared_ptr<T> instantiate(QLatin1String identifier) {
+    return std::dynamic_pointer_cast<T>(
+        kit::Storyboard::main().instantiateViewController(QString(identifier)));
+}
+
+} // namespace
+
+// Both forms have the same widgets: the controller keeps typed pointers to those it uses.
+template <class Ui> void KJMainViewController::useLayout() {
+    setForm([this](QWidget* view) {
+        Ui ui;
+        ui.setupUi(view);
+        m_ui = Outlets{ui.contentView, ui.btnView,   ui.titleView,
+                       ui.vehicleBtn,  ui.updateBtn, ui.findCarBtn};
+    });
+}
+
+KJMainViewController::KJMainViewController(Layout layout) : m_layout(layout) {
+    if (layout == Layout::Short)
+        useLayout<Ui::KJMainViewController4>();
+    else
+        useLayout<Ui::KJMainViewController>();
+}
+
+KJMainViewController::~KJMainViewController() = default;
+
+kit::Button* KJMainViewController::tabButton(int tag) const {
+    if (!m_ui.btnView)
+        return nullptr;
+    for (auto* button : m_ui.btnView->findChildren<kit::Button*>(Qt::FindDirectChildrenOnly))
+        if (button->tag() == tag)
+            return button;
+    return nullptr;
+}
+
+// The storyboard's part: every tab button calls btnClick() with itself, the latest-report
+// button updateInfo() and the find-car button findCarBtn().
+void KJMainViewController::loadView() {
+    DZBaseViewController::loadView();
+    for (auto* button : m_ui.btnView->findChildren<kit::Button*>(Qt::FindDirectChildrenOnly))
+        QObject::connect(button, &kit::Button::touchUpInside, button,
+                         weakCallback(&KJMainViewController::btnClick, button));
+    QObject::connect(m_ui.updateBtn, &kit::Button::touchUpInside, m_ui.updateBtn,
+                     weakCallback(&KJMainViewController::updateInfo, m_ui.updateBtn));
+    QObject::connect(m_ui.findCarBtn, &kit::Button::touchUpInside, m_ui.findCarBtn,
+                     weakCallback(&KJMainViewController::findCarBtn, m_ui.findCarBtn));
+}
+
+// Load
+
+void KJMainViewController::viewDidLoad() {
+    DZBaseViewController::viewDidLoad();
+
+    // Holds back the main thread, and everything on it, as the service expects of a new session.
+    kit::sleepForTimeInterval(kLoadingPause);
+
+    m_ui.btnView->move(m_ui.btnView->x(), kTabBarTop);
+
+    auto* backView = new QWidget;
+    backView->resize(kBackButtonSize);
+    auto* backButton = new kit::Button(backView);
+    backButton->setGeometry(QRect(QPoint(0, 0), kBackButtonSize));
+    backButton->setBackgroundImage(kit::imageNamed(QStringLiteral("back.png")));
+    connectAction(backButton, &KJMainViewController::back);
+    navigationItem().setLeftBarButtonItem(kit::BarButtonItem::customView(backView));
+
+    // The title view holds the vehicle button (tag 100) above the latest-report and find-car
+    // buttons.
+    m_ui.vehicleBtn->setTitle(
+        textOf(KJUTilePrject::receiveValueForKey(KJPreferenceKey::mobileAutoId)));
+    connectAction(m_ui.vehicleBtn, &KJMainViewController::requestCarListData);
+    navigationItem().setTitleView(m_ui.titleView);
+
+    // Held weakly by the centre: a container that is gone is never reached.
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.addObserver(weak_from_this(), NotificationName::KJChargeMessage,
+                       ignoringNotification(weakCallback(&KJMainViewController::cancel)));
+    center.addObserver(weak_from_this(), NotificationName::KJUpdateMessage,
+                       ignoringNotification(weakCallback(&KJMainViewController::cancel)));
+    center.addObserver(weak_from_this(), NotificationName::HiddenNavigationBar,
+                       ignoringNotification(weakCallback(&KJMainViewController::hiddenNavition)));
+    center.addObserver(weak_from_this(), NotificationName::ShowNavigationBar,
+                       ignoringNotification(weakCallback(&KJMainViewController::showNavition)));
+    center.addObserver(weak_from_this(), NotificationName::UpdateTime,
+                       weakCallback(&KJMainViewController::showupdateTime));
+
+    // The table moves into every list popup; the container keeps it between them.
+    m_carTable = new kit::TableView;
+    auto self = std::static_pointer_cast<KJMainViewController>(shared_from_this());
+    m_carTable->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self));
+    m_carTable->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self));
+}
+
+void KJMainViewController::viewWillAppear(kit::Animated animated) {
+    DZBaseViewController::viewWillAppear(animated);
+    m_carList = kit::List();
+    m_pageIndex = 1;
+    m_carListRequest = std::make_shared<VKCarListRequest>();
+    requestCarListSource();
+}
+
+// The vehicle list
+
+void KJMainViewController::requestCarListSource() {
+    VKRequest::shareInstance().requestWithParamter(
+        *m_carListRequest, nullptr,
+        keepingCallback(&KJMainViewController::requestCarListSourceRequestFinish),
+        keepingCallback(&KJMainViewController::requestCarListSourceRequestFaile));
+}
+
+void KJMainViewController::dataGrow() {
+    ++m_pageIndex;
+    m_carListRequest->setVehicleCtxtInfo_pageArgument_pageNo(QString::number(m_pageIndex));
+    requestCarListSource();
+}
+
+void KJMainViewController::requestCarListData() {
+    showAction();
+}
+
+void KJMainViewController::showAction() {
+    auto* content = new QWidget;
+    content->resize(kListPopupSize);
+
+    auto* band = new QFrame(content);
+    band->setGeometry(0, 0, content->width(), kListTitleHeight);
+    band->setStyleSheet(QString::fromLatin1(kListTitleBandStyle));
+
+    auto* title = new kit::Label(QStringLiteral("车辆列表"), content);
+    title->setGeometry(0, 0, content->width(), kListTitleHeight);
+    title->setFont(kit::boldSystemFont(kListTitlePoints));
+    title->setTextColor(Qt::white);
+    title->setAlignment(Qt::AlignCenter);
+    title->setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(title);
+    shadow->setColor(Qt::black);
+    shadow->setOffset(0, 1);
+    shadow->setBlurRadius(0);
+    title->setGraphicsEffect(shadow);
+
+    const int top = kListTitleHeight + kListInset;
+    m_carTable->setParent(content);
+    m_carTable->setGeometry(kListInset, top, content->width() - 2 * kListInset,
+                            content->height() - top - kListInset);
+    m_carTable->show();
+
+    PopupShow::showWithContentView(content, kit::Animated::Yes);
+}
+
+int KJMainViewController::numberOfRows(kit::TableView&, int) {
+    return int(m_carList.size());
+}
+
+kit::TableViewCell* KJMainViewController::cellForRow(kit::TableView& table,
+                                                     const kit::IndexPath& indexPath) {
+    kit::TableViewCell* cell = table.dequeueReusableCell(kCellIdentifier);
+    if (!cell) {
+        cell = new kit::TableViewCell(kit::TableViewCell::Style::Default, kCellIdentifier);
+        auto* license = new kit::Label(cell->contentView());
+        license->setGeometry(10, 0, 150, kRowHeight);
+        kit::setTag(license, kLicenseLabelTag);
+        auto* sim = new kit::Label(cell->contentView());
+        sim->setGeometry(160, 0, 120, kRowHeight);
+        sim->setTextColor(Qt::red);
+        sim->setFont(kit::systemFont(kSimLabelPoints));
+        kit::setTag(sim, kSimLabelTag);
+    }
+    const kit::Value row = indexPath.row >= 0 && indexPath.row < int(m_carList.size())
+                               ? m_carList[indexPath.row]
+                               : kit::Value();
+    if (auto* license = kit::viewWithTag<kit::Label>(cell->contentView(), kLicenseLabelTag))
+        license->setText(textOf(row["autoLicense"]));
+    if (auto* sim = kit::viewWithTag<kit::Label>(cell->contentView(), kSimLabelTag))
+        sim->setText(textOf(row["simCode"]).isEmpty() ? QStringLiteral("无SIM卡号") : QString());
+    return cell;
+}
+
+int KJMainViewController::heightForRow(kit::TableView&, const kit::IndexPath&) {
+    return kRowHeight;
+}
+
+void KJMainViewController::didSelectRow(kit::TableView&, const kit::IndexPath& indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= int(m_carList.size()))
+        return;
+    // A copy: the answers that change the list may run while the pick posts.
+    const kit::Value row = m_carList[indexPath.row];
+    m_ui.vehicleBtn->setTitle(textOf(row["autoLicense"]));
+    // As the row carries them; a missing value removes its key.
+    KJUTilePrject::saveDataToUserDefaulter(row["terminalPID"], KJPreferenceKey::devicePID);
+    KJUTilePrject::saveDataToUserDefaulter(row["simCode"], KJPreferenceKey::simCode);
+    KJUTilePrject::saveDataToUserDefaulter(row["autoID"], KJPreferenceKey::autoID);
+    kit::NotificationCenter::defaultCenter().post(NotificationName::RefreshDate, row["autoID"]);
+    qCInfo(lcApp).noquote() << QStringLiteral("----") + row["autoID"].description();
+    kit::ModalPopup::shared().hide(kit::Animated::Yes);
+}
+
+// Tabs
+
+template <class Pred> void KJMainViewController::selectTabs(Pred selected) {
+    for (auto* button : m_ui.btnView->findChildren<kit::Button*>(Qt::FindDirectChildrenOnly))
+        button->setSelected(selected(button->tag()));
+}
+
+void KJMainViewController::btnClick(kit::Button* sender) {
+    if (!sender)
+        return;
+    clearContent();
+    selectTabs([](int) { return false; });
+    sender->setSelected(true);
+
+    const int tag = sender->tag();
+    if (tag < kFirstTabTag || tag > kLastTabTag)
+        return;
+    m_currentPage = tag - kFirstTabTag;
+
+    switch (m_currentPage) {
+    case Home:
+        ensureHome();
+        showInContent(m_homeVC);
+        postRefreshDate();
+        setContactIsContact(false);
+        break;
+    case Charge:
+        if (!m_chargeVC)
+            m_chargeVC = instantiate<kit::ViewController>(SceneId::KJChargeViewController);
+        showInContent(m_chargeVC);
+        setUpChargeScreen();
+        setContactIsContact(false);
+        break;
+    case Climate:
+        if (!m_climateVC)
+            m_climateVC = instantiate<kit::ViewController>(SceneId::KJClimateViewController);
+        showInContent(m_climateVC);
+        setUpClimateScreen();
+        setContactIsContact(false);
+        break;
+    case Update:
+        if (!m_updateVC)
+            m_updateVC = instantiate<kit::ViewController>(SceneId::KJUpdateViewController);
+        setContactIsContact(false);
+        showInContent(m_updateVC);
+        break;
+    case Contact:
+        if (!m_contactVC)
+            m_contactVC = instantiate<kit::ViewController>(SceneId::KJContactViewController);
+        // FIXME: isReash, isFindCar and isContact to yes once the find-car screen exists.
+        showInContent(m_contactVC);
+        break;
+    case Settings:
+        if (!m_settingVC)
+            m_settingVC = instantiate<kit::ViewController>(SceneId::KJSettingsViewController);
+        showInContent(m_settingVC);
+        setUpSettingsScreen();
+        setContactIsContact(false);
+        break;
+    }
+}
+
+void KJMainViewController::cancel() {
+    clearContent();
+    selectTabs([](int tag) { return tag == kFirstTabTag; });
+    ensureHome();
+    showInContent(m_homeVC);
+}
+
+void KJMainViewController::updateInfo(kit::Button*) {
+    clearContent();
+    ensureHome();
+    showInContent(m_homeVC);
+    selectTabs([](int tag) { return tag == kFirstTabTag; });
+    postRefreshDate();
+}
+
+void KJMainViewController::findCarBtn(kit::Button*) {
+    clearContent();
+    m_findBtnSelect = !m_findBtnSelect;
+    m_ui.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机") : QStringLiteral("寻车"));
+    // FIXME: isFindCar (when it exists), isReash and findCar once the find-car screen exists.
+    if (!m_contactVC)
+        m_contactVC = instantiate<kit::ViewController>(SceneId::KJContactViewController);
+    showInContent(m_contactVC);
+}
+
+void KJMainViewController::showupdateTime(const kit::Notification&) {
+    m_ui.updateBtn->setTitle(QStringLiteral("     最新上报 "));
+    const QString connectType = storedText(KJPreferenceKey::connectType).description();
+    const bool reachable = connectType == QLatin1String("1") || connectType == QLatin1String("3");
+    m_ui.vehicleBtn->setTitleColor(reachable ? kReachableColor : kUnreachableColor);
+}
+
+void KJMainViewController::hiddenNavition() {
+    if (auto navigation = navigationController())
+        navigation->setNavigationBarHidden(true, kit::Animated::No);
+}
+
+void KJMainViewController::showNavition() {
+    if (auto navigation = navigationController())
+        navigation->setNavigationBarHidden(false, kit::Animated::No);
+}
+
+void KJMainViewController::back() {
+    if (auto navigation = navigationController())
+        navigation->popViewController(kit::Animated::Yes);
+}
+
+// Answers
+
+void KJMainViewController::requestCarListSourceRequestFinish(const kit::Value& answer) {
+    // Rows as they come: codes are not tested and rows are not de-duplicated.
+    for (const kit::Value& row : VKResponse::resultList(answer))
+        m_carList.push_back(row);
+    m_carTable->reloadData();
+
+    // Compared unsigned, as counts are: a negative "itemCount" counts as more than any list.
+    const qint64 itemCount = VKResponse::typedObject(answer)["itemCount"].longLongValue();
+    if (quint64(m_carList.size()) < quint64(itemCount))
+        m_carTable->setTableFooterView(loadMoreView());
+    else
+        m_carTable->setTableFooterView(nullptr);
+
+    // The content area is not emptied first.
+    if (m_currentPage == Home && !m_homeVC) {
+        ensureHome();
+        showInContent(m_homeVC);
+    }
+}
+
+void KJMainViewController::requestCarListSourceRequestFaile(const VKError&) {}
+
+void KJMainViewController::timerUpLoadCarInfo() {
+    postRefreshDate();
+}
+
+void KJMainViewController::receivesTheReturnedData(const kit::Value& answer) {
+    qCInfo(lcApp).noquote() << QStringLiteral("haha:") + answer.description();
+    if (answer["currentRequestURL"].description() ==
+        QLatin1String("queryAutoSummariesLikeLicense.do"))
+        requestCarListSourceRequestFinish(answer);
+}
+
+// Helpers
+
+void KJMainViewController::clearContent() {
+    for (auto* child : m_ui.contentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        kit::removeFromSuperview(child);
+}
+
+void KJMainViewController::showInContent(const std::shared_ptr<kit::ViewController>& screen) {
+    if (!screen)
+        return;
+    QWidget* view = screen->view();
+    view->setParent(m_ui.contentView);
+    view->setGeometry(m_ui.contentView->rect());
+    view->show();
+}
+
+void KJMainViewController::ensureHome() {
+    if (!m_homeVC)
+        m_homeVC = instantiate<KJHomeViewController>(SceneId::KJHomeViewController);
+}
+
+void KJMainViewController::postRefreshDate() {
+    kit::NotificationCenter::defaultCenter().post(NotificationName::RefreshDate,
+                                                  storedText(KJPreferenceKey::autoID));
+}
+
+void KJMainViewController::setUpChargeScreen() {
+    // FIXME: view1, view2, chageLbl, chagestatus and mainCheck once the charging screen exists.
+}
+
+void KJMainViewController::setUpClimateScreen() {
+    // FIXME: view1, view2, img, imageView, btn and climatestatus once the climate screen exists.
+}
+
+void KJMainViewController::setUpSettingsScreen() {
+    // FIXME: view1, view2, view3, chagestatus and mainCheck once the pre-heat screen exists.
+}
+
+void KJMainViewController::setContactIsContact(bool) {
+    // FIXME: the find-car screen's isContact once that screen exists.
+}
