@@ -187,10 +187,8 @@ void KJMainViewController::showAction() {
     shadow->setBlurRadius(0);
     title->setGraphicsEffect(shadow);
 
-    const int top = kListTitleHeight + kListInset;
     m_carTable->setParent(content);
-    m_carTable->setGeometry(kListInset, top, content->width() - 2 * kListInset,
-                            content->height() - top - kListInset);
+    m_carTable->setGeometry(kListTableFrame);
     m_carTable->show();
 
     PopupShow::showWithContentView(content, kit::Animated::Yes);

@@ -9,6 +9,7 @@
 #include "service/VKRequest.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -57,7 +58,7 @@ public:
     // The vehicle list popup and its rows.
     static constexpr QSize kListPopupSize{280, 300};
     static constexpr int kListTitleHeight = 40;
-    static constexpr int kListInset = 5;
+    static constexpr QRect kListTableFrame{5, 45, 270, 245};
     static constexpr int kRowHeight = 44;
     static inline const QString kCellIdentifier = QStringLiteral("indentify");
     // The vehicle button's title colour by link type: reachable ("1", "3") or not.

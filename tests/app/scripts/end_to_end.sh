@@ -7,7 +7,8 @@
 # session runs in a network namespace of its own when the system allows one (its loopback is
 # private: port 5006 is free there and parallel runs cannot meet); otherwise on the host's
 # loopback when nothing listens on 5006 yet, and is skipped (status 77) when something does.
-# Afterwards the simulator's request log must show the login and the vehicle lookup.
+# Afterwards the simulator's request log must show the login, the vehicle lookup, the vehicle
+# list and the latest report.
 set -u
 SIM=$1 PHONE=$2 SCRIPT=$3 OUT=$4 MODE=$5
 PORT=5006
@@ -46,7 +47,8 @@ status=$?
 if [ $status -ne 0 ]; then
     echo "end_to_end: the scripted session failed ($status)"; tail -n 30 phone.log; exit 1
 fi
-for action in login.do queryAutoSummaryById.do; do
+for action in login.do queryAutoSummaryById.do queryAutoSummariesLikeLicense.do \
+    queryLatestSummaryReportByAutoId.do; do
     if ! grep -q "/VEDIVUverirArorev/mobile/$action .*-> 200" sim.log; then
         echo "end_to_end: the simulator saw no $action"; cat sim.log; exit 1
     fi
