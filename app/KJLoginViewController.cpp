@@ -102,9 +102,10 @@ void KJLoginViewController::loginClick() {
 
     KJUTilePrject::saveDataToUserDefaulter(m_ui.nameField->text(), KJPreferenceKey::name);
     KJUTilePrject::saveDataToUserDefaulter(m_ui.phoneTxt->text(), KJPreferenceKey::phone);
-    if (m_ui.remeberBtn->isSelected())
-        KJUTilePrject::saveDataToUserDefaulter(m_ui.passwordField->text(),
-                                               KJPreferenceKey::password);
+    // With the switch off, nothing is remembered: an earlier password is erased.
+    KJUTilePrject::saveDataToUserDefaulter(
+        m_ui.remeberBtn->isSelected() ? kit::Value(m_ui.passwordField->text()) : kit::Value(),
+        KJPreferenceKey::password);
 
     VKLoginRequest record;
     record.setLoginCtxtInfo_userPassword(m_ui.passwordField->text());

@@ -147,19 +147,19 @@ TEST_F(LoginScreenTest, FieldChecksInOrder) {
 }
 
 // With the switch on, the next start shows the stored fields; with it off, "name" and "phone"
-// are stored anyway, an older password stays in the secret store (never in the preferences
-// file), and the next start shows three empty fields.
+// are stored anyway, an older remembered password is erased from the secret store, and the next
+// start shows three empty fields. A password never reaches the preferences file.
 TEST_F(LoginScreenTest, RememberSwitchAcrossARestart) {
     struct Case {
         bool remember;
         const char* expectedName;
         const char* expectedPassword;
         const char* expectedPhone;
-        const char* storedPassword;
+        const char* storedPassword; // nullptr: none remembered
     };
     const Case cases[] = {
         {true, "demo", "secret-2", "13800138000", "secret-2"},
-        {false, "", "", "", "older"},
+        {false, "", "", "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remember);
@@ -182,7 +182,8 @@ TEST_F(LoginScreenTest, RememberSwitchAcrossARestart) {
 
         EXPECT_EQ(stored(KJPreferenceKey::name), kit::Value("demo"));
         EXPECT_EQ(stored(KJPreferenceKey::phone), kit::Value("13800138000"));
-        EXPECT_EQ(stored(KJPreferenceKey::password), kit::Value(c.storedPassword));
+        EXPECT_EQ(stored(KJPreferenceKey::password),
+                  c.storedPassword ? kit::Value(c.storedPassword) : kit::Value());
 
         // A new process: the store is read again from its file.
         login.reset();
