@@ -82,7 +82,7 @@ public:
     qint32 num() const { return m_num; }
     qint32 socSum() const { return m_socSum; }
 
-    // Outlets.
+    // The form's widgets.
     kit::Label* distanceLeft() const { return m_ui.distanceLeft; }
     kit::Label* hourLeft() const { return m_ui.hourLeft; }
     kit::Label* minLeft() const { return m_ui.minLeft; }

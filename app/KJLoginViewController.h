@@ -46,7 +46,7 @@ public:
     void requestCarDetailWithAutoIDRequestFinish(const kit::Value& answer);
     void requestCarDetailWithAutoIDRequestFaile(const VKError& error);
 
-    // Outlets.
+    // The form's widgets.
     kit::TextField* nameField() const { return m_ui.nameField; }
     kit::TextField* passwordField() const { return m_ui.passwordField; }
     kit::TextField* phoneTxt() const { return m_ui.phoneTxt; }
