@@ -56,7 +56,7 @@ kit::ImageView* KJHomeViewController::img(int number) const {
     return number >= 1 && number <= kSegmentCount ? segments[number - 1] : nullptr;
 }
 
-// The storyboard's part: both toggles (the buttons tagged 100 and 101) call btnClick().
+// The form's part: both toggles (the buttons tagged 100 and 101) call btnClick().
 void KJHomeViewController::loadView() {
     DZBaseViewController::loadView();
     m_changeButton = m_ui.changeButton;

@@ -27,7 +27,7 @@ KJLoginViewController::KJLoginViewController() {
 
 KJLoginViewController::~KJLoginViewController() = default;
 
-// The storyboard's part: the controls' actions and the fields' delegate. Every action reaches
+// The form's part: the controls' actions and the fields' delegate. Every action reaches
 // the screen through a weak reference, so a control that outlives the screen does nothing.
 void KJLoginViewController::loadView() {
     DZBaseViewController::loadView();
