@@ -3,16 +3,15 @@
 #include "app/AppNames.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
+#include "app/KJViewController.h"
 
 #include "kit/ui/Storyboard.h"
 
-#include "ui_KJLoginViewController.h"
-
 void registerScreenScenes(kit::Storyboard& storyboard) {
-    storyboard.registerScene(
-        QStringLiteral("KJLoginViewController"),
-        [] { return std::make_shared<KJLoginViewController>(); },
-        kit::Storyboard::form<Ui::KJLoginViewController>());
+    storyboard.registerScene(SceneId::KJViewController,
+                             [] { return std::make_shared<KJViewController>(); });
+    storyboard.registerScene(SceneId::KJLoginViewController,
+                             [] { return std::make_shared<KJLoginViewController>(); });
     storyboard.registerScene(SceneId::KJHomeViewController,
                              [] { return std::make_shared<KJHomeViewController>(); });
 }

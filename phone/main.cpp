@@ -9,8 +9,8 @@
 #include "resources/Resources.h"
 #include "service/VKRequest.h"
 
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/Preferences.h"
+#include "kit/foundation/ScheduledTask.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
@@ -127,9 +127,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     std::unique_ptr<ScriptRunner> runner;
+    kit::ScheduledTask snapshot; // declared after status and window: cancelled before they go
     if (!options->screenshotFile.isEmpty()) {
         const QString file = options->screenshotFile;
-        kit::Clock::current().schedule(0, [&window, file, &status] {
+        snapshot = kit::ScheduledTask::after(0, [&window, file, &status] {
             QCoreApplication::sendPostedEvents(); // the first frame's layout
             if (!window.writeSnapshot(file, kit::Screen::scale())) {
                 say(QStringLiteral("cannot write %1").arg(file));

@@ -7,6 +7,7 @@
 // Until the storyboard has the tab container, a stand-in takes its identifiers: it shows the
 // dashboard below its bar and posts "RefreshDate" for the stored vehicle, as the container does.
 
+#include "tests/support/AppFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SimProcess.h"
 
@@ -178,12 +179,8 @@ TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
     for (const char* file : {"start.png", "login.png", "after-login.png", "container.png"})
         EXPECT_TRUE(QFile::exists(output + QLatin1Char('/') + QLatin1String(file))) << file;
 
-    kit::AlertView::dismissAll();
-    kit::Banner::dismissAll();
-    kit::Window::resetMain();
-    kit::Application::shared().reset();
-    kit::Storyboard::main().clear();
-    setVKServiceBaseURLForTesting({});
+    testing_support::resetAppSeams();
+    kit::Preferences::setDataDirectory({});
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenModes, ScreensEndToEndTest,
