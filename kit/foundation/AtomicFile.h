@@ -12,8 +12,18 @@ namespace ownerfile {
 
 // Writes data to path through a temporary file in the same folder (mode 0600), flushed to disk
 // and renamed over path, so a reader sees the previous file or the new one, never a part. False
-// when it failed; the previous file is then left as it was.
+// when it failed; the previous file is then left as it was. A missing folder is made private
+// (see makePrivateFolder).
 bool writeAtomically(const QString& path, const QByteArray& data);
+
+// Makes folder private to its owner (mode 0700): creates it with its parents, or takes group and
+// other access from an existing folder of ours. False when it is missing and cannot be made.
+bool makePrivateFolder(const QString& folder);
+
+// Removes the temporaries that writes of path left when they were interrupted (a crash, a kill
+// before the rename): they can hold older data, passwords included. To be called when the file
+// is opened, before the process writes it.
+void removeTemporaries(const QString& path);
 
 // The whole file; nothing when it cannot be read. A missing file is not an error: exists is
 // set false and the result is an empty array.
