@@ -3,6 +3,7 @@
 #include "kit/foundation/AtomicFile.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/SecretStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +81,7 @@ Preferences& Preferences::standard() {
             qRemovePostRoutine(flushStandardStore);
             qAddPostRoutine(flushStandardStore);
         }
+        SecretStore::shared(); // asks the secret service now, at start-up, and never waits later
     }
     return *store;
 }

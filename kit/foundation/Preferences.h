@@ -13,6 +13,8 @@ namespace kit {
 // them); storing nothing or the JSON null removes the key. Main thread only.
 class Preferences {
 public:
+    // The store of the data folder. Opening it opens the folder's secret store too (see
+    // SecretStore), so the secret service is asked once, at start-up.
     static Preferences& standard();
 
     // The data folder: QStandardPaths' application data folder unless set (the phone's
