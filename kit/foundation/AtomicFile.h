@@ -7,7 +7,9 @@
 
 namespace kit {
 
-// Small files of the data folder that only their owner may read (preferences, secrets).
+// Small files of the data folder that only their owner may read (preferences, secrets). Ours
+// rather than QSaveFile: a write also synchronises the folder after its rename, so the new name
+// survives a power cut, and the file is 0600 whatever the umask or the mode of the file before.
 namespace ownerfile {
 
 // Writes data to path through a temporary file in the same folder (mode 0600), flushed to disk
