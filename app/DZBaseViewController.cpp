@@ -94,11 +94,8 @@ kit::Button* DZBaseViewController::loadMoreView() {
         footer->setTitle(QStringLiteral("加载中..."), kit::ControlState::Selected);
         footer->setTitleColor(Qt::black);
         footer->setFont(kit::systemFont(15));
-        std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-        QObject::connect(footer, &kit::Button::touchUpInside, footer, [weakSelf, footer] {
-            if (auto screen = std::static_pointer_cast<DZBaseViewController>(weakSelf.lock()))
-                screen->loadMore(footer);
-        });
+        QObject::connect(footer, &kit::Button::touchUpInside, footer,
+                         weakCallback(&DZBaseViewController::loadMore, footer));
         m_loadMoreFooter = footer;
     }
     m_loadMoreFooter->setSelected(false);
@@ -131,8 +128,8 @@ void DZBaseViewController::showAbount() {
 void DZBaseViewController::simCert() {
     const KJTboxStaticInfoRequest record;
     VKRequest::shareInstance().requestWithParamter(
-        record, nullptr, weakCallback(&DZBaseViewController::simCertRequestFinish),
-        weakCallback(&DZBaseViewController::simCertRequestFaile));
+        record, nullptr, keepingCallback(&DZBaseViewController::simCertRequestFinish),
+        keepingCallback(&DZBaseViewController::simCertRequestFaile));
 }
 
 // Answers

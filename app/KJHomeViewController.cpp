@@ -56,7 +56,7 @@ kit::ImageView* KJHomeViewController::img(int number) const {
     return number >= 1 && number <= kSegmentCount ? segments[number - 1] : nullptr;
 }
 
-// The storyboard's part: both toggles (the buttons tagged 100 and 101) call btnClick().
+// The form's part: both toggles (the buttons tagged 100 and 101) call btnClick().
 void KJHomeViewController::loadView() {
     DZBaseViewController::loadView();
     m_changeButton = m_ui.changeButton;
@@ -143,17 +143,27 @@ void KJHomeViewController::btnClick(kit::Button* sender) {
 // Answers
 
 void KJHomeViewController::requestByAutoIDRequestFinish(const kit::Value& answer) {
-    // 1. The report, whatever the envelope says; anything but an object reads as an empty one.
+    // The report, whatever the envelope says; anything but an object reads as an empty one.
     const kit::Value report = VKResponse::typedObject(answer);
     m_detailDic = report.isDictionary() ? report : kit::Value(kit::Dictionary());
 
-    // 2. Stored as sent; an absent field (or a JSON null, which the store refuses) removes
-    // its key.
+    storeReport();
+    showReport();
+    publishReport();
+    // The climate toggle, when tapped last, shows its off picture; its selection stays.
+    if (m_btn && m_btn->tag() == kClimateToggleTag)
+        m_btn->setImage(kit::imageNamed(QStringLiteral("home_climate_off.png")));
+}
+
+void KJHomeViewController::requestByAutoIDRequestFaile(const VKError&) {}
+
+void KJHomeViewController::storeReport() {
+    // Stored as sent; an absent field (or a JSON null, which the store refuses) removes its key.
     KJUTilePrject::saveDataToUserDefaulter(m_detailDic["latitude"], KJPreferenceKey::lat);
     KJUTilePrject::saveDataToUserDefaulter(m_detailDic["longitude"], KJPreferenceKey::lon);
     KJUTilePrject::saveDataToUserDefaulter(m_detailDic["bmsCopyright"], KJPreferenceKey::cpright);
 
-    // 3. Stored only when the report has them; a JSON null counts as absent.
+    // Stored only when the report has them; a JSON null counts as absent.
     auto& store = kit::Preferences::standard();
     for (const QLatin1String key :
          {KJPreferenceKey::airControllerStatus, KJPreferenceKey::hotMrgModeState,
@@ -163,8 +173,21 @@ void KJHomeViewController::requestByAutoIDRequestFinish(const kit::Value& answer
             store.setObject(value, key);
     }
     store.synchronize();
+}
 
-    // 4. and 5. Plug and charging state.
+void KJHomeViewController::showReport() {
+    showPlugAndChargingState();
+    showClimate(false);
+    // The range without air conditioning; every value from 65535 up means none.
+    const kit::Value range = m_detailDic["acOFFMileLeft"];
+    showRange(range, range.intValue() >= kNoValue || range.intValue() <= 0);
+    showSOCImg(m_detailDic["currentSOC"].description());
+    // Fast or slow, as the charge-time toggle says.
+    const bool fast = m_changeButton && m_changeButton->isSelected();
+    showChargingTime(m_detailDic[fast ? "fastChargingTimeLeft" : "slowChargingTimeLeft"]);
+}
+
+void KJHomeViewController::showPlugAndChargingState() {
     const qint32 plug = m_detailDic["chargePluginStatus"].intValue();
     m_ui.chargePluginStatusImg->setImageName(plug == 0 || plug == 1
                                                  ? QStringLiteral("home_charge_off")
@@ -172,42 +195,22 @@ void KJHomeViewController::requestByAutoIDRequestFinish(const kit::Value& answer
     const qint32 step = m_detailDic["chargingStep"].intValue();
     m_ui.chargingStepImg->setImageName(step == 1 || step == 2 ? QStringLiteral("home_flash_on")
                                                               : QStringLiteral("home_flash_off"));
+}
 
-    // 6. The still climate picture.
-    showClimate(false);
-
-    // 7. and 8. The range without air conditioning; every value from 65535 up means none.
-    const kit::Value range = m_detailDic["acOFFMileLeft"];
-    showRange(range, range.intValue() >= kNoValue || range.intValue() <= 0);
-
-    // 9. State of charge.
-    showSOCImg(m_detailDic["currentSOC"].description());
-
-    // 10. Charging time, fast or slow as the charge-time toggle says.
-    const bool fast = m_changeButton && m_changeButton->isSelected();
-    showChargingTime(m_detailDic[fast ? "fastChargingTimeLeft" : "slowChargingTimeLeft"]);
-
-    // 11. The car's position, as the report gives it.
+void KJHomeViewController::publishReport() {
     const auto location = std::make_shared<const CarLocation>(
         m_detailDic["latitude"].floatValue(), m_detailDic["longitude"].floatValue());
     kit::NotificationCenter::defaultCenter().post(
         NotificationName::UpdateCarlocation,
         kit::Value(std::shared_ptr<const kit::Object>(location)));
 
-    // 12. The link type as text, "(null)" when the report has none.
+    // The link type as text, "(null)" when the report has none.
     KJUTilePrject::saveDataToUserDefaulter(m_detailDic["connectType"].description(),
                                            KJPreferenceKey::connectType);
 
-    // 13. The report's time.
     kit::NotificationCenter::defaultCenter().post(NotificationName::UpdateTime,
                                                   m_detailDic["uploadTime"]);
-
-    // 14. The climate toggle, when tapped last, shows its off picture; its selection stays.
-    if (m_btn && m_btn->tag() == kClimateToggleTag)
-        m_btn->setImage(kit::imageNamed(QStringLiteral("home_climate_off.png")));
 }
-
-void KJHomeViewController::requestByAutoIDRequestFaile(const VKError&) {}
 
 // The state-of-charge picture
 

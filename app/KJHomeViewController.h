@@ -82,7 +82,7 @@ public:
     qint32 num() const { return m_num; }
     qint32 socSum() const { return m_socSum; }
 
-    // Outlets.
+    // The form's widgets.
     kit::Label* distanceLeft() const { return m_ui.distanceLeft; }
     kit::Label* hourLeft() const { return m_ui.hourLeft; }
     kit::Label* minLeft() const { return m_ui.minLeft; }
@@ -100,6 +100,15 @@ protected:
     void loadView() override;
 
 private:
+    // The latest report's parts, in the order the answer runs them.
+    // Stores the car's position, the copyright and the climate and charging states.
+    void storeReport();
+    // Plug and charging state, the still climate picture, range, state of charge, charging time.
+    void showReport();
+    void showPlugAndChargingState();
+    // Posts "UpdateCarlocation", stores the link type, then posts "UpdateTime".
+    void publishReport();
+
     void stopReveal();
     void hideSegments();
     // Shows range (a report field as text) on distanceLeft, "0" when noValue says so, and moves

@@ -19,37 +19,25 @@ namespace {
 
 const QString kAlertTitle = QStringLiteral("温馨提示");
 
-// The screen mode of the tall phone, in pixels: the only one that gets the plain scene.
-constexpr QSize kTallScreenMode(640, 1136);
-
 } // namespace
 
 KJLoginViewController::KJLoginViewController() {
-    declareOutlet(QStringLiteral("nameField"), m_nameField);
-    declareOutlet(QStringLiteral("passwordField"), m_passwordField);
-    declareOutlet(QStringLiteral("phoneTxt"), m_phoneTxt);
-    declareOutlet(QStringLiteral("remeberBtn"), m_remeberBtn);
+    useForm(m_ui);
 }
 
 KJLoginViewController::~KJLoginViewController() = default;
 
-// The storyboard's part: the controls' actions and the fields' delegate. Every action reaches
+// The form's part: the controls' actions and the fields' delegate. Every action reaches
 // the screen through a weak reference, so a control that outlives the screen does nothing.
 void KJLoginViewController::loadView() {
     DZBaseViewController::loadView();
-    const auto wire = [this](const char* name, void (KJLoginViewController::*action)()) {
-        auto* button = view()->findChild<kit::Button*>(QString::fromLatin1(name));
-        if (!button)
-            qCWarning(lcApp) << "login form has no button" << name;
-        connectAction(button, action);
-    };
-    wire("remeberBtn", &KJLoginViewController::rememberUserNameAndPassword);
-    wire("loginButton", &KJLoginViewController::loginClick);
-    wire("registerButton", &KJLoginViewController::resgist);
-    wire("forgetButton", &KJLoginViewController::forgetUserName);
+    connectAction(m_ui.remeberBtn, &KJLoginViewController::rememberUserNameAndPassword);
+    connectAction(m_ui.loginButton, &KJLoginViewController::loginClick);
+    connectAction(m_ui.registerButton, &KJLoginViewController::resgist);
+    connectAction(m_ui.forgetButton, &KJLoginViewController::forgetUserName);
 
     const std::shared_ptr<kit::TextFieldDelegate> delegate(shared_from_this(), this);
-    for (auto* field : view()->findChildren<kit::TextField*>())
+    for (kit::TextField* field : {m_ui.nameField, m_ui.passwordField, m_ui.phoneTxt})
         field->setDelegate(delegate);
 }
 
@@ -61,19 +49,19 @@ void KJLoginViewController::viewDidLoad() {
     const bool remember = kit::Preferences::standard().boolValue(KJPreferenceKey::isSelected);
     if (remember) {
         const kit::Value password = KJUTilePrject::receiveValueForKey(KJPreferenceKey::password);
-        m_passwordField->setText(password.isNothing() ? QString() : password.description());
+        m_ui.passwordField->setText(password.isNothing() ? QString() : password.description());
         const kit::Value name = KJUTilePrject::receiveValueForKey(KJPreferenceKey::name);
         if (!name.isNothing())
-            m_nameField->setText(name.description());
+            m_ui.nameField->setText(name.description());
         const kit::Value phone = KJUTilePrject::receiveValueForKey(KJPreferenceKey::phone);
         if (!phone.isNothing())
-            m_phoneTxt->setText(phone.description());
-        m_remeberBtn->setSelected(true);
+            m_ui.phoneTxt->setText(phone.description());
+        m_ui.remeberBtn->setSelected(true);
     } else {
-        m_nameField->setText(QString());
-        m_passwordField->setText(QString());
-        m_phoneTxt->setText(QString());
-        m_remeberBtn->setSelected(false);
+        m_ui.nameField->setText(QString());
+        m_ui.passwordField->setText(QString());
+        m_ui.phoneTxt->setText(QString());
+        m_ui.remeberBtn->setSelected(false);
     }
 }
 
@@ -86,24 +74,25 @@ void KJLoginViewController::viewWillAppear(kit::Animated animated) {
 // Actions
 
 void KJLoginViewController::rememberUserNameAndPassword() {
-    m_remeberBtn->setSelected(!m_remeberBtn->isSelected());
+    m_ui.remeberBtn->setSelected(!m_ui.remeberBtn->isSelected());
     // Straight into the store, written out with the next write-behind.
-    kit::Preferences::standard().setBool(m_remeberBtn->isSelected(), KJPreferenceKey::isSelected);
+    kit::Preferences::standard().setBool(m_ui.remeberBtn->isSelected(),
+                                         KJPreferenceKey::isSelected);
 }
 
 void KJLoginViewController::loginClick() {
     kit::endEditing(view());
 
     // Empty means no characters at all: a name of spaces is sent as it stands.
-    if (m_nameField->text().isEmpty()) {
+    if (m_ui.nameField->text().isEmpty()) {
         KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("用户名不能为空"));
         return;
     }
-    if (m_passwordField->text().isEmpty()) {
+    if (m_ui.passwordField->text().isEmpty()) {
         KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("密码不能为空"));
         return;
     }
-    if (m_phoneTxt->text().isEmpty()) {
+    if (m_ui.phoneTxt->text().isEmpty()) {
         KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("手机号不能为空"));
         return;
     }
@@ -111,29 +100,20 @@ void KJLoginViewController::loginClick() {
     QPointer<kit::ProgressHud> hud = kit::ProgressHud::showHUDAddedTo(view(), kit::Animated::Yes);
     hud->setLabelText(QStringLiteral("正在登录..."));
 
-    KJUTilePrject::saveDataToUserDefaulter(m_nameField->text(), KJPreferenceKey::name);
-    KJUTilePrject::saveDataToUserDefaulter(m_phoneTxt->text(), KJPreferenceKey::phone);
-    if (m_remeberBtn->isSelected())
-        KJUTilePrject::saveDataToUserDefaulter(m_passwordField->text(), KJPreferenceKey::password);
+    KJUTilePrject::saveDataToUserDefaulter(m_ui.nameField->text(), KJPreferenceKey::name);
+    KJUTilePrject::saveDataToUserDefaulter(m_ui.phoneTxt->text(), KJPreferenceKey::phone);
+    // With the switch off, nothing is remembered: an earlier password is erased.
+    KJUTilePrject::saveDataToUserDefaulter(
+        m_ui.remeberBtn->isSelected() ? kit::Value(m_ui.passwordField->text()) : kit::Value(),
+        KJPreferenceKey::password);
 
     VKLoginRequest record;
-    record.setLoginCtxtInfo_userPassword(m_passwordField->text());
-    record.setLoginCtxtInfo_userName(m_nameField->text());
+    record.setLoginCtxtInfo_userPassword(m_ui.passwordField->text());
+    record.setLoginCtxtInfo_userName(m_ui.nameField->text());
 
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-    const auto screen = [weakSelf] {
-        return std::static_pointer_cast<KJLoginViewController>(weakSelf.lock());
-    };
     VKRequest::shareInstance().requestWithParamter(
-        record, nullptr,
-        [screen, hud](const kit::Value& answer) {
-            if (auto self = screen())
-                self->loginClickRequestFinish(answer, hud);
-        },
-        [screen, hud](const VKError& error) {
-            if (auto self = screen())
-                self->loginClickRequestFaile(error, hud);
-        });
+        record, nullptr, keepingCallback(&KJLoginViewController::loginClickRequestFinish, hud),
+        keepingCallback(&KJLoginViewController::loginClickRequestFaile, hud));
 }
 
 void KJLoginViewController::requestCarDetailWithAutoID(const kit::Value& autoID) {
@@ -143,8 +123,8 @@ void KJLoginViewController::requestCarDetailWithAutoID(const kit::Value& autoID)
 
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr,
-        weakCallback(&KJLoginViewController::requestCarDetailWithAutoIDRequestFinish),
-        weakCallback(&KJLoginViewController::requestCarDetailWithAutoIDRequestFaile));
+        keepingCallback(&KJLoginViewController::requestCarDetailWithAutoIDRequestFinish),
+        keepingCallback(&KJLoginViewController::requestCarDetailWithAutoIDRequestFaile));
 }
 
 void KJLoginViewController::resgist() {
@@ -163,8 +143,8 @@ bool KJLoginViewController::textFieldShouldReturn(kit::TextField&) {
 
 // Answers
 
-void KJLoginViewController::loginClickRequestFinish(const kit::Value& answer,
-                                                    kit::ProgressHud* hud) {
+void KJLoginViewController::loginClickRequestFinish(kit::ProgressHud* hud,
+                                                    const kit::Value& answer) {
     if (hud)
         hud->hide(kit::Animated::Yes);
 
@@ -174,7 +154,7 @@ void KJLoginViewController::loginClickRequestFinish(const kit::Value& answer,
     }
 
     if (auto delegate = KJAppDelegate::appDelegate())
-        delegate->setUserName(m_nameField->text());
+        delegate->setUserName(m_ui.nameField->text());
 
     // A JSON null reads as no vehicle: a lookup for it could never be sent, and its overlay would
     // stay up for good.
@@ -189,7 +169,7 @@ void KJLoginViewController::loginClickRequestFinish(const kit::Value& answer,
     requestCarDetailWithAutoID(autoID);
 }
 
-void KJLoginViewController::loginClickRequestFaile(const VKError&, kit::ProgressHud* hud) {
+void KJLoginViewController::loginClickRequestFaile(kit::ProgressHud* hud, const VKError&) {
     if (hud)
         hud->hide(kit::Animated::Yes);
 }
@@ -214,12 +194,9 @@ void KJLoginViewController::requestCarDetailWithAutoIDRequestFaile(const VKError
         m_hudGetVehicleInfo->hide(kit::Animated::Yes);
 }
 
-QString KJLoginViewController::mainSceneIdentifier(QSize screenMode) {
-    return sceneForScreenMode(SceneId::KJMainViewController, screenMode);
-}
-
 void KJLoginViewController::pushMainViewController() {
-    const QString identifier = mainSceneIdentifier(kit::Screen::currentMode());
+    const QString identifier =
+        sceneForScreenMode(SceneId::KJMainViewController, kit::Screen::currentMode());
     auto container = kit::Storyboard::main().instantiateViewController(identifier);
     auto navigation = navigationController();
     if (!container || !navigation) {

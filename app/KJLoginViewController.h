@@ -7,8 +7,8 @@
 #include "kit/ui/View.h"
 #include "service/VKRequest.h"
 
-#include <QPointer>
-#include <QSize>
+#include "ui_KJLoginViewController.h"
+
 #include <QString>
 
 // The login screen: user name, password and phone number, the remember switch, the login
@@ -16,10 +16,6 @@
 // navigation bar hidden. The delegate of its three text fields. Main thread only.
 class KJLoginViewController : public DZBaseViewController, public kit::TextFieldDelegate {
 public:
-    // The tab container's scene on a 640×1136-pixel screen mode, and on every other.
-    static inline const QString kMainScene = QStringLiteral("KJMainViewController");
-    static inline const QString kMainScene4 = QStringLiteral("KJMainViewController4");
-
     KJLoginViewController();
     ~KJLoginViewController() override;
 
@@ -31,7 +27,8 @@ public:
     // Actions.
     // Flips the remember switch and stores its state under "isSelected".
     void rememberUserNameAndPassword();
-    // Checks the three fields, stores them and sends the login request.
+    // Checks the three fields, stores them (the password only while the switch is on; with it
+    // off, a remembered password is erased) and sends the login request.
     void loginClick();
     // Looks up the vehicle autoID after a successful login.
     void requestCarDetailWithAutoID(const kit::Value& autoID);
@@ -41,20 +38,19 @@ public:
     // The return key closes the keyboard.
     bool textFieldShouldReturn(kit::TextField& field) override;
 
-    // Answers. hud is the login's overlay, hidden first.
-    void loginClickRequestFinish(const kit::Value& answer, kit::ProgressHud* hud);
-    void loginClickRequestFaile(const VKError& error, kit::ProgressHud* hud);
+    // Answers. hud is the login's overlay (bound when the request is sent), hidden first. Each
+    // answer keeps the screen until it has run, so what it stores is never lost when the screen has
+    // left the stack.
+    void loginClickRequestFinish(kit::ProgressHud* hud, const kit::Value& answer);
+    void loginClickRequestFaile(kit::ProgressHud* hud, const VKError& error);
     void requestCarDetailWithAutoIDRequestFinish(const kit::Value& answer);
     void requestCarDetailWithAutoIDRequestFaile(const VKError& error);
 
-    // The tab container's storyboard identifier for a screen mode in pixels.
-    static QString mainSceneIdentifier(QSize screenMode);
-
-    // Outlets.
-    kit::TextField* nameField() const { return m_nameField; }
-    kit::TextField* passwordField() const { return m_passwordField; }
-    kit::TextField* phoneTxt() const { return m_phoneTxt; }
-    kit::Button* remeberBtn() const { return m_remeberBtn; }
+    // The form's widgets.
+    kit::TextField* nameField() const { return m_ui.nameField; }
+    kit::TextField* passwordField() const { return m_ui.passwordField; }
+    kit::TextField* phoneTxt() const { return m_ui.phoneTxt; }
+    kit::Button* remeberBtn() const { return m_ui.remeberBtn; }
     // The overlay shown while the vehicle is looked up (kept after it is hidden).
     kit::ProgressHud* hudGetVehicleInfo() const { return m_hudGetVehicleInfo.get(); }
 
@@ -65,9 +61,6 @@ protected:
 private:
     void pushMainViewController();
 
-    QPointer<kit::TextField> m_nameField;
-    QPointer<kit::TextField> m_passwordField;
-    QPointer<kit::TextField> m_phoneTxt;
-    QPointer<kit::Button> m_remeberBtn;
+    Ui::KJLoginViewController m_ui;
     kit::ViewRef<kit::ProgressHud> m_hudGetVehicleInfo;
 };

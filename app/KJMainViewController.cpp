@@ -18,9 +18,6 @@
 #include "service/RequestRecords.h"
 #include "service/VKResponse.h"
 
-#include "ui_KJMainViewController.h"
-#include "ui_KJMainViewController4.h"
-
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 
@@ -54,21 +51,11 @@ template <class T> std::shared_ptr<T> instantiate(QLatin1String identifier) {
 
 } // namespace
 
-// Both forms have the same widgets: the controller keeps typed pointers to those it uses.
-template <class Ui> void KJMainViewController::useLayout() {
-    setForm([this](QWidget* view) {
-        Ui ui;
-        ui.setupUi(view);
-        m_ui = Outlets{ui.contentView, ui.btnView,   ui.titleView,
-                       ui.vehicleBtn,  ui.updateBtn, ui.findCarBtn};
-    });
-}
-
 KJMainViewController::KJMainViewController(Layout layout) : m_layout(layout) {
     if (layout == Layout::Short)
-        useLayout<Ui::KJMainViewController4>();
+        useForm(m_form.emplace<Ui::KJMainViewController4>());
     else
-        useLayout<Ui::KJMainViewController>();
+        useForm(std::get<Ui::KJMainViewController>(m_form));
 }
 
 KJMainViewController::~KJMainViewController() = default;
@@ -86,6 +73,13 @@ kit::Button* KJMainViewController::tabButton(int tag) const {
 // button updateInfo() and the find-car button findCarBtn().
 void KJMainViewController::loadView() {
     DZBaseViewController::loadView();
+    // Both forms have the same widgets.
+    m_ui = std::visit(
+        [](auto& ui) {
+            return Outlets{ui.contentView, ui.btnView,   ui.titleView,
+                           ui.vehicleBtn,  ui.updateBtn, ui.findCarBtn};
+        },
+        m_form);
     for (auto* button : m_ui.btnView->findChildren<kit::Button*>(Qt::FindDirectChildrenOnly))
         QObject::connect(button, &kit::Button::touchUpInside, button,
                          weakCallback(&KJMainViewController::btnClick, button));

@@ -8,12 +8,16 @@
 #include "kit/ui/View.h"
 #include "service/VKRequest.h"
 
+#include "ui_KJMainViewController.h"
+#include "ui_KJMainViewController4.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <memory>
+#include <variant>
 
 namespace kit {
 struct Notification;
@@ -157,8 +161,6 @@ protected:
     void loadView() override;
 
 private:
-    template <class Ui> void useLayout();
-
     // Removes every view from the content area (tab views stay with their screens).
     void clearContent();
     // Puts screen's view into the content area, filling it; nothing for no screen.
@@ -177,6 +179,8 @@ private:
     void setContactIsContact(bool isContact);
 
     Layout m_layout;
+    // The scene's form object, and the widgets the controller uses, taken from it.
+    std::variant<Ui::KJMainViewController, Ui::KJMainViewController4> m_form;
     Outlets m_ui;
 
     std::shared_ptr<KJHomeViewController> m_homeVC;

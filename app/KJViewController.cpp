@@ -1,5 +1,6 @@
 #include "app/KJViewController.h"
 
+#include "app/AppNames.h"
 #include "app/PopupShow.h"
 
 #include "kit/foundation/Log.h"
@@ -16,17 +17,12 @@
 
 namespace {
 
-// The one screen mode whose demonstration container is laid out for a 320×568-point screen.
-constexpr QSize kTallScreenMode(640, 1136);
-
 const QString kUpgradeAction = QStringLiteral("queryUpgradeSoftwareByCurrentAppVersionCode.do");
 
 } // namespace
 
 KJViewController::KJViewController() {
-    declareOutlet(QStringLiteral("loginButton"), m_loginButton);
-    declareOutlet(QStringLiteral("demoButton"), m_demoButton);
-    declareOutlet(QStringLiteral("aboutButton"), m_aboutButton);
+    useForm(m_ui);
 }
 
 // Load
@@ -40,23 +36,17 @@ void KJViewController::viewWillAppear(kit::Animated animated) {
 void KJViewController::viewDidLoad() {
     DZBaseViewController::viewDidLoad();
 
-    if (auto* name = findOutlet<kit::Label>(QStringLiteral("nameLabel"))) {
-        name->setFont(kit::boldSystemFont(30));
-        name->setTextColor(Qt::white);
-    }
-    if (auto* slogan = findOutlet<kit::Label>(QStringLiteral("sloganLabel"))) {
-        slogan->setFont(kit::systemFont(15));
-        slogan->setTextColor(QColor(0xa7, 0xae, 0xb7));
-    }
-    for (kit::Button* button : {m_loginButton.data(), m_demoButton.data()})
-        if (button)
-            button->setFont(kit::systemFont(17));
-    if (m_aboutButton)
-        m_aboutButton->setFont(kit::systemFont(14));
+    m_ui.nameLabel->setFont(kit::boldSystemFont(30));
+    m_ui.nameLabel->setTextColor(Qt::white);
+    m_ui.sloganLabel->setFont(kit::systemFont(15));
+    m_ui.sloganLabel->setTextColor(QColor(0xa7, 0xae, 0xb7));
+    m_ui.loginButton->setFont(kit::systemFont(17));
+    m_ui.demoButton->setFont(kit::systemFont(17));
+    m_ui.aboutButton->setFont(kit::systemFont(14));
 
-    connectAction(m_loginButton.data(), &KJViewController::loginClick);
-    connectAction(m_demoButton.data(), &KJViewController::btnClick);
-    connectAction(m_aboutButton.data(), &KJViewController::showAbout);
+    connectAction(m_ui.loginButton, &KJViewController::loginClick);
+    connectAction(m_ui.demoButton, &KJViewController::btnClick);
+    connectAction(m_ui.aboutButton, &KJViewController::showAbout);
 }
 
 void KJViewController::viewWillDisappear(kit::Animated animated) {
@@ -87,13 +77,8 @@ void KJViewController::receivesTheReturnedData(const kit::Value& answer) {
     const QStringList buttons = forced
                                     ? QStringList{QStringLiteral("取消")}
                                     : QStringList{QStringLiteral("取消"), QStringLiteral("确定")};
-    std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-    kit::AlertView::make(
-        QStringLiteral("温馨提示"), QStringLiteral("有新版本，是否更新？"), buttons,
-        [weakSelf, tag](int index) {
-            if (auto self = std::static_pointer_cast<KJViewController>(weakSelf.lock()))
-                self->alertView(tag, index);
-        })
+    kit::AlertView::make(QStringLiteral("温馨提示"), QStringLiteral("有新版本，是否更新？"),
+                         buttons, weakCallback(&KJViewController::alertView, tag))
         ->show();
 }
 
@@ -116,17 +101,12 @@ void KJViewController::alertView(int alertTag, int buttonIndex) {
 
 // Actions
 
-QString KJViewController::demoIdentifierForMode(QSize pixels) {
-    return pixels == kTallScreenMode ? QStringLiteral("KJDemoViewController")
-                                     : QStringLiteral("KJDemoViewController4");
-}
-
 void KJViewController::btnClick() {
     auto navigation = navigationController();
     if (!navigation)
         return;
     auto demo = kit::Storyboard::main().instantiateViewController(
-        demoIdentifierForMode(kit::Screen::currentMode()));
+        sceneForScreenMode(SceneId::KJDemoViewController, kit::Screen::currentMode()));
     if (demo)
         navigation->pushViewController(demo, kit::Animated::Yes);
 }
@@ -140,7 +120,7 @@ void KJViewController::loginClick() {
     auto navigation = navigationController();
     if (!navigation)
         return;
-    if (auto login = kit::Storyboard::main().instantiateViewController(
-            QStringLiteral("KJLoginViewController")))
+    if (auto login =
+            kit::Storyboard::main().instantiateViewController(SceneId::KJLoginViewController))
         navigation->pushViewController(login, kit::Animated::Yes);
 }

@@ -3,18 +3,15 @@
 #include "app/DZBaseViewController.h"
 
 #include "kit/foundation/Value.h"
-#include "kit/ui/Button.h"
 
-#include <QPointer>
-#include <QSize>
+#include "ui_KJViewController.h"
+
 #include <QString>
 
 // The start screen: no navigation bar; the way to the login screen, to the demonstration and to
 // the about box (without its button).
 class KJViewController : public DZBaseViewController {
 public:
-    // The storyboard identifier of the scene.
-    static constexpr const char* kIdentifier = "KJViewController";
     // Tags of the app-update alerts: the forced one (a single button) and the optional one.
     static constexpr int kOptionalUpgradeAlertTag = 100;
     static constexpr int kForcedUpgradeAlertTag = 101;
@@ -40,16 +37,11 @@ public:
     // The login button's action: pushes the login screen.
     void loginClick();
 
-    // The demonstration container's identifier for a screen mode in pixels.
-    static QString demoIdentifierForMode(QSize pixels);
-
     const QString& forcedUpgrade() const { return m_forcedUpgrade; }
     const QString& filePath() const { return m_filePath; }
 
 private:
+    Ui::KJViewController m_ui;
     QString m_forcedUpgrade;
     QString m_filePath;
-    QPointer<kit::Button> m_loginButton;
-    QPointer<kit::Button> m_demoButton;
-    QPointer<kit::Button> m_aboutButton;
 };

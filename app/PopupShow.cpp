@@ -1,5 +1,7 @@
 #include "app/PopupShow.h"
 
+#include "app/AppNames.h"
+
 #include "kit/components/ModalPopup.h"
 #include "kit/foundation/Log.h"
 #include "kit/ui/Button.h"
@@ -64,8 +66,8 @@ void showWithNoBtnContentView(QWidget* contentView, kit::Animated animated) {
 }
 
 void closeAction() {
-    auto screen = kit::Storyboard::main().instantiateViewController(
-        QStringLiteral("KJUpdatePasswordViewController"));
+    auto screen =
+        kit::Storyboard::main().instantiateViewController(SceneId::KJUpdatePasswordViewController);
     auto root = kit::ModalPopup::shared().rootViewController();
     if (!screen || !root)
         return;

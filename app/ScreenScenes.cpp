@@ -4,16 +4,15 @@
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
 #include "app/KJMainViewController.h"
+#include "app/KJViewController.h"
 
 #include "kit/ui/Storyboard.h"
 
-#include "ui_KJLoginViewController.h"
-
 void registerScreenScenes(kit::Storyboard& storyboard) {
-    storyboard.registerScene(
-        QStringLiteral("KJLoginViewController"),
-        [] { return std::make_shared<KJLoginViewController>(); },
-        kit::Storyboard::form<Ui::KJLoginViewController>());
+    storyboard.registerScene(SceneId::KJViewController,
+                             [] { return std::make_shared<KJViewController>(); });
+    storyboard.registerScene(SceneId::KJLoginViewController,
+                             [] { return std::make_shared<KJLoginViewController>(); });
     storyboard.registerScene(SceneId::KJHomeViewController,
                              [] { return std::make_shared<KJHomeViewController>(); });
     // The tab container: the plain scene on the tall screen mode, the "…4" one on every other.

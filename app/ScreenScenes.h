@@ -4,5 +4,5 @@ namespace kit {
 class Storyboard;
 }
 
-// Registers the scenes of the login screen, the dashboard and the tab container.
+// Registers every screen's scene with its factory; each screen builds its own typed form.
 void registerScreenScenes(kit::Storyboard& storyboard);

@@ -21,7 +21,8 @@ struct PhoneOptions {
 
     // Parses the arguments (the program name first). Gives the options, or the error text.
     static std::optional<PhoneOptions> parse(const QStringList& arguments, QString* error);
-    static QString usage();
+    // The help text; serviceAddress is the telematics service the application speaks to.
+    static QString usage(const QString& serviceAddress);
     // Whether the run draws nothing on a display (a screenshot, or no display at all).
     bool needsOffscreen(bool hasDisplay) const;
 };

@@ -5,6 +5,7 @@
 #include "kit/components/ProgressHud.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/ScheduledTask.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Screen.h"
@@ -21,6 +22,9 @@
 namespace {
 
 const QStringList kCommands = {"tap", "row", "type", "alert", "wait", "expect", "screenshot"};
+
+// What a log line or a message shows in place of a text typed into a field that hides it.
+const QString kHiddenText = QStringLiteral("******");
 
 // Strips a comment: "#" at the start of the line or after a blank.
 QString withoutComment(const QString& line) {
@@ -66,6 +70,16 @@ QString visibleTitle(const QWidget* w) {
     if (auto* b = qobject_cast<const kit::Banner*>(w))
         return b->text();
     return {};
+}
+
+// The topmost visible text field named name, or nothing.
+QLineEdit* findField(kit::Window& window, const QString& name) {
+    for (QWidget* w : topDown(window)) {
+        auto* field = qobject_cast<QLineEdit*>(w);
+        if (field && w->objectName() == name && shown(w, window))
+            return field;
+    }
+    return nullptr;
 }
 
 void click(QWidget* target) {
@@ -133,7 +147,12 @@ ScriptRunner::ScriptRunner(kit::Window& window, std::vector<Step> steps, QString
 void ScriptRunner::start(std::function<void(int, const QString&)> onFinished) {
     m_onFinished = std::move(onFinished);
     m_next = 0;
-    kit::Clock::current().schedule(0, [this] { runNext(); });
+    runNextLater(0);
+}
+
+// The pending step is cancelled with the runner, so a task never reaches a runner that is gone.
+void ScriptRunner::runNextLater(double seconds) {
+    m_task = kit::ScheduledTask::after(seconds, [this] { runNext(); });
 }
 
 void ScriptRunner::runNext() {
@@ -142,11 +161,13 @@ void ScriptRunner::runNext() {
         return;
     }
     const Step& step = m_steps[m_next];
-    qCInfo(lcKit).noquote()
-        << QStringLiteral("script %1:%2: %3").arg(m_scriptName).arg(step.line).arg(step.source);
+    qCInfo(lcKit).noquote() << QStringLiteral("script %1:%2: %3")
+                                   .arg(m_scriptName)
+                                   .arg(step.line)
+                                   .arg(shownSource(step));
     if (step.command == QLatin1String("wait")) {
         ++m_next;
-        kit::Clock::current().schedule(step.number, [this] { runNext(); });
+        runNextLater(step.number);
         return;
     }
     attempt(kit::Clock::current().monotonic() + kFindTimeout);
@@ -157,17 +178,17 @@ void ScriptRunner::attempt(double deadline) {
     const Attempt result = perform(step);
     if (result.kind == Attempt::Kind::Done) {
         ++m_next;
-        kit::Clock::current().schedule(0, [this] { runNext(); });
+        runNextLater(0);
         return;
     }
     if (result.kind == Attempt::Kind::Failed || kit::Clock::current().monotonic() >= deadline) {
         finish(1, QStringLiteral("%1:%2: %3: %4")
                       .arg(m_scriptName)
                       .arg(step.line)
-                      .arg(step.source, result.message));
+                      .arg(shownSource(step), result.message));
         return;
     }
-    kit::Clock::current().schedule(kPollInterval, [this, deadline] { attempt(deadline); });
+    m_task = kit::ScheduledTask::after(kPollInterval, [this, deadline] { attempt(deadline); });
 }
 
 ScriptRunner::Attempt ScriptRunner::perform(const Step& step) {
@@ -245,10 +266,7 @@ ScriptRunner::Attempt ScriptRunner::perform(const Step& step) {
     if (step.command == QLatin1String("type")) {
         if (alert)
             return {Kind::Failed, inTheWay};
-        for (QWidget* w : topDown(m_window)) {
-            auto* field = qobject_cast<QLineEdit*>(w);
-            if (!field || w->objectName() != step.name || !shown(w, m_window))
-                continue;
+        if (QLineEdit* field = findField(m_window, step.name)) {
             if (!field->isEnabled() || field->isReadOnly())
                 return {Kind::Failed,
                         QStringLiteral("the field \"%1\" does not take text").arg(step.name)};
@@ -269,6 +287,15 @@ ScriptRunner::Attempt ScriptRunner::perform(const Step& step) {
         return {Kind::Retry, QStringLiteral("no visible text field named \"%1\"").arg(step.name)};
     }
     return {Kind::Failed, QStringLiteral("unknown step")};
+}
+
+QString ScriptRunner::shownSource(const Step& step) const {
+    if (step.command != QLatin1String("type") || step.text.isEmpty())
+        return step.source;
+    const QLineEdit* field = findField(m_window, step.name);
+    if (field && field->echoMode() == QLineEdit::Normal)
+        return step.source;
+    return QStringLiteral("type %1 %2").arg(step.name, kHiddenText);
 }
 
 void ScriptRunner::finish(int status, const QString& message) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/ScheduledTask.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,13 +19,15 @@ class Window;
 //   tap NAME          taps the visible control whose object name or visible title is NAME
 //   row N             picks row N (from 0) of the topmost visible table
 //   type NAME TEXT    replaces the text of the field named NAME by typing TEXT through its
-//                     delegate
+//                     delegate; log lines and messages show TEXT only when the field shows it
+//                     (never for a password field, nor for a field not found)
 //   alert TITLE       presses the button titled TITLE of the alert shown
 //   wait SECONDS      lets the application run
 //   expect TEXT       checks that a visible text contains TEXT
 //   screenshot FILE   writes the window as a PNG
 // Steps that look for something on screen wait up to kFindTimeout for it. The first failed step
-// ends the run with a message naming its line. Runs on the kit clock; main thread only.
+// ends the run with a message naming its line. Runs on the kit clock; main thread only. The
+// runner must outlive the run, or be destroyed to cancel it.
 class ScriptRunner {
 public:
     static constexpr double kFindTimeout = 5.0;
@@ -59,7 +63,10 @@ private:
         QString message;
     };
     void runNext();
+    void runNextLater(double seconds);
     void attempt(double deadline);
+    // The step as written, with a typed text hidden unless its field shows it.
+    QString shownSource(const Step& step) const;
     Attempt perform(const Step& step);
     void finish(int status, const QString& message);
 
@@ -68,4 +75,5 @@ private:
     QString m_scriptName;
     std::size_t m_next = 0;
     std::function<void(int, const QString&)> m_onFinished;
+    kit::ScheduledTask m_task;
 };

@@ -1,13 +1,16 @@
 // evremote: the phone window. The options describe the simulated phone; the application comes
 // from the app layer's entry (its delegate and the storyboard "Main").
 #include "app/AppEntry.h"
+#include "phone/LogRouting.h"
 #include "phone/PhoneOptions.h"
 #include "phone/ScriptRunner.h"
+#include "phone/StopSignals.h"
 #include "resources/BundleInfo.h"
 #include "resources/Resources.h"
+#include "service/VKRequest.h"
 
-#include "kit/foundation/Clock.h"
 #include "kit/foundation/Preferences.h"
+#include "kit/foundation/ScheduledTask.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
@@ -60,7 +63,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->help) {
-        std::fputs(PhoneOptions::usage().toLocal8Bit().constData(), stdout);
+        std::fputs(PhoneOptions::usage(VKServiceBaseURL()).toLocal8Bit().constData(), stdout);
         return 0;
     }
     const bool unattended = !options->screenshotFile.isEmpty() || !options->scriptFile.isEmpty();
@@ -76,6 +79,13 @@ int main(int argc, char** argv) {
     if (!offscreen && qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
         qputenv("QT_SCALE_FACTOR", QByteArray::number(options->scale));
 
+    // Under ./run the detailed log goes to a file and the console keeps warnings and errors.
+    if (const QString logFile = qEnvironmentVariable("EVREMOTE_LOG_FILE"); !logFile.isEmpty()) {
+        if (!routeLogToFile(logFile))
+            say(QStringLiteral("cannot write the log file %1; logging to the console")
+                    .arg(logFile));
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("evremote"));
     QApplication::setOrganizationName(QStringLiteral("evremote"));
@@ -83,6 +93,7 @@ int main(int argc, char** argv) {
     QApplication::setFont(kit::systemFont(17));
     evremoteInitResources();
     configurePhone(*options);
+    quitOnStopSignals();
 
     std::optional<std::vector<ScriptRunner::Step>> steps;
     if (!options->scriptFile.isEmpty()) {
@@ -116,9 +127,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     std::unique_ptr<ScriptRunner> runner;
+    kit::ScheduledTask snapshot; // declared after status and window: cancelled before they go
     if (!options->screenshotFile.isEmpty()) {
         const QString file = options->screenshotFile;
-        kit::Clock::current().schedule(0, [&window, file, &status] {
+        snapshot = kit::ScheduledTask::after(0, [&window, file, &status] {
             QCoreApplication::sendPostedEvents(); // the first frame's layout
             if (!window.writeSnapshot(file, kit::Screen::scale())) {
                 say(QStringLiteral("cannot write %1").arg(file));

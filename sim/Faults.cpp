@@ -3,6 +3,8 @@
 #include "sim/ServiceRouter.h"
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
 namespace sim {
 
@@ -31,6 +33,31 @@ std::optional<int> number(const std::string& text) {
     if (ec != std::errc() || ptr != end)
         return std::nullopt;
     return value;
+}
+
+// An optional whole-number field of a fault object; a float, a text or a number beyond int is
+// refused rather than converted.
+bool intField(const json& object, const char* key, int fallback, int& out, std::string& error) {
+    const auto it = object.find(key);
+    if (it == object.end()) {
+        out = fallback;
+        return true;
+    }
+    if (it->is_number_integer() && !it->is_number_unsigned()) {
+        const auto v = it->get<std::int64_t>();
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+            out = static_cast<int>(v);
+            return true;
+        }
+    } else if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+            out = static_cast<int>(v);
+            return true;
+        }
+    }
+    error = std::string("\"") + key + "\" must be a whole number within range";
+    return false;
 }
 
 bool matches(const std::string& faultPath, const std::string& requestPath) {
@@ -144,11 +171,12 @@ std::optional<Fault> Faults::fromJson(const json& value, std::string& error) {
             return std::nullopt;
         }
         fault.kind = *kind;
-        fault.status = value.value("status", 0);
+        if (!intField(value, "status", 0, fault.status, error) ||
+            !intField(value, "delayMs", 0, fault.delayMs, error) ||
+            !intField(value, "count", -1, fault.remaining, error))
+            return std::nullopt;
         fault.body = value.value("body", std::string());
-        fault.delayMs = value.value("delayMs", 0);
         fault.location = value.value("location", std::string());
-        fault.remaining = value.value("count", -1);
     } catch (const json::exception&) {
         error = "a fault field has the wrong type";
         return std::nullopt;

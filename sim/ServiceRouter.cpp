@@ -68,17 +68,18 @@ std::string textOf(const json& body, const char* key) {
         const double v = it->get<double>();
         if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
             return std::to_string(static_cast<std::int64_t>(v));
-        return it->dump();
+        return it->dump(-1, ' ', false, json::error_handler_t::replace);
     }
     if (it->is_boolean())
         return it->get<bool>() ? "1" : "0";
-    return it->dump();
+    return it->dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 WireReply jsonReply(const json& body, int status = 200) {
     WireReply reply;
     reply.status = status;
-    reply.body = body.dump();
+    // Text that is not UTF-8 (a user name, a message) is replaced, never thrown.
+    reply.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
     return reply;
 }
 

@@ -3,10 +3,10 @@
 #include "sim/SmsCodec.h"
 #include "sim/SmsGateway.h"
 
-#include <httplib.h>
+#include "sim/HttpServer.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -26,69 +26,35 @@ namespace {
 
 constexpr const char* kFaultHeader = "X-Sim-Fault";
 constexpr std::size_t kMaxBody = 1 << 20;
-constexpr std::size_t kKeepAliveRequests = 1000;
 
-void setJson(httplib::Response& res, int status, const json& body) {
+// Bytes that are not UTF-8 (from a path, a text message, a user name) are replaced, never
+// thrown.
+std::string dumped(const json& body) {
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void setJson(http::Response& res, int status, const json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json;charset=UTF-8");
+    res.contentType = "application/json;charset=UTF-8";
+    res.body = dumped(body);
 }
 
-// Listening sockets: no port sharing with another process (a second simulator on the same port
-// must fail to start, not split the traffic), and no Nagle delay on any accepted connection.
-void socketOptions(int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-}
-
-bool endpoint(int fd, bool peer, std::string& address, int& port) {
-    sockaddr_storage storage{};
-    socklen_t length = sizeof storage;
-    auto* addr = reinterpret_cast<sockaddr*>(&storage);
-    if ((peer ? getpeername(fd, addr, &length) : getsockname(fd, addr, &length)) != 0)
-        return false;
-    char text[INET6_ADDRSTRLEN] = {};
-    if (storage.ss_family == AF_INET) {
-        const auto* in = reinterpret_cast<const sockaddr_in*>(&storage);
-        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-        port = ntohs(in->sin_port);
-    } else if (storage.ss_family == AF_INET6) {
-        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&storage);
-        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-        port = ntohs(in6->sin6_port);
-    } else {
-        return false;
-    }
-    address = text;
-    return true;
-}
-
-// The socket of the connection a request came in on, found among the process's descriptors by
-// its two endpoints; -1 when it cannot be found. Called on the worker thread that owns the
-// connection, so the descriptor stays open meanwhile.
-int connectionSocket(const httplib::Request& req) {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir)
-        return -1;
-    int found = -1;
-    while (const dirent* entry = readdir(dir)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == dirfd(dir))
-            continue;
-        std::string localAddress, remoteAddress;
-        int localPort = 0, remotePort = 0;
-        if (!endpoint(static_cast<int>(fd), false, localAddress, localPort) ||
-            !endpoint(static_cast<int>(fd), true, remoteAddress, remotePort))
-            continue;
-        if (localPort == req.local_port && remotePort == req.remote_port &&
-            remoteAddress == req.remote_addr) {
-            found = static_cast<int>(fd);
-            break;
+// Text for one log line: control characters (a CR or LF that would forge a line among them)
+// and backslashes escaped.
+std::string loggable(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '\\') {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
         }
     }
-    closedir(dir);
-    return found;
+    return out;
 }
 
 // Percent-escapes decoded, "+" read as a blank, as in a form-encoded query.
@@ -130,7 +96,7 @@ std::multimap<std::string, std::string> queryOf(const std::string& target) {
 }
 
 // The parameter keys of a request: those of its query, then those of its JSON body.
-std::string keysOf(const httplib::Request& req) {
+std::string keysOf(const http::Request& req) {
     std::string keys;
     const auto add = [&keys](const std::string& key) {
         if (!keys.empty())
@@ -141,13 +107,13 @@ std::string keysOf(const httplib::Request& req) {
     for (const auto& [key, value] : queryOf(req.target))
         unique.insert(key);
     for (const auto& key : unique)
-        add(key);
+        add(loggable(key));
     if (!req.body.empty()) {
         try {
             const auto body = json::parse(req.body);
             if (body.is_object()) {
                 for (const auto& item : body.items())
-                    add(item.key());
+                    add(loggable(item.key()));
                 return keys;
             }
         } catch (const json::exception&) {
@@ -161,43 +127,60 @@ std::string keysOf(const httplib::Request& req) {
 
 SimServer::SimServer(SimWorld& world, Faults& faults, Options options)
     : m_world(world), m_faults(faults), m_router(world), m_options(std::move(options)),
-      m_server(std::make_unique<httplib::Server>()) {
-    m_server->set_tcp_nodelay(true);
-    m_server->set_socket_options(socketOptions);
-    m_server->set_keep_alive_max_count(kKeepAliveRequests);
-    m_server->set_payload_max_length(kMaxBody);
-    routes();
-}
+      m_server(std::make_unique<http::Server>(
+          [this](const http::Request& req, http::Response& res) { handle(req, res); },
+          [this](const http::Request& req, const http::Response& res) { logRequest(req, res); },
+          kMaxBody)) {}
 
 SimServer::~SimServer() {
     stop();
 }
 
 bool SimServer::isLoopback(const std::string& address) {
-    return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.") ||
-           address == "localhost";
+    return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
+}
+
+bool SimServer::resolvesToLoopbackOnly(const std::string& host, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found); rc != 0) {
+        error = "cannot resolve " + host + ": " + gai_strerror(rc);
+        return false;
+    }
+    bool loopback = found != nullptr;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (a->ai_family == AF_INET)
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr, text,
+                      sizeof text);
+        else if (a->ai_family == AF_INET6)
+            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr, text,
+                      sizeof text);
+        if (!isLoopback(text)) {
+            loopback = false;
+            error = host + " is " + text + ", beyond loopback";
+        }
+    }
+    freeaddrinfo(found);
+    return loopback;
 }
 
 int SimServer::bind() {
-    if (m_options.port == 0) {
-        m_port = m_server->bind_to_any_port(m_options.host);
-    } else {
-        m_port = m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
-    }
-    if (m_port < 0)
-        m_error = "cannot listen on " + m_options.host + ":" + std::to_string(m_options.port) +
-                  " (is the port in use, or the address not of this machine?)";
+    m_port = m_server->bind(m_options.host, m_options.port, m_error);
     return m_port;
 }
 
 void SimServer::listen() {
-    m_server->listen_after_bind();
+    m_server->listen();
 }
 
 void SimServer::start() {
     m_thread = std::thread([this] { listen(); });
     // Wait until the accept loop runs, so that an early stop() is not lost.
-    for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
+    for (int i = 0; i < 5000 && !m_server->isRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -207,134 +190,104 @@ void SimServer::stop() {
         m_thread.join();
 }
 
-void SimServer::routes() {
-    m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.path.starts_with("/sim/admin")) {
-            if (isLoopback(req.remote_addr))
-                return httplib::Server::HandlerResponse::Unhandled;
-            setJson(res, 403, {{"error", "the admin endpoints answer only on loopback"}});
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        std::string note;
-        return playFault(req, res, note) ? httplib::Server::HandlerResponse::Handled
-                                         : httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    const std::string service = std::string("^") + kServiceBase + "(.*)$";
-    m_server->Get(service,
-                  [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
-    m_server->Post(
-        service, [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
-
-    m_server->Post(kSmsGatewayPath, [this](const httplib::Request& req, httplib::Response& res) {
-        json body;
-        try {
-            body = json::parse(req.body);
-        } catch (const json::exception&) {
-        }
-        if (!body.is_object() || !body.contains("recipient") || !body["recipient"].is_string() ||
-            !body.contains("body") || !body["body"].is_string() ||
-            (body.contains("sender") && !body["sender"].is_string() && !body["sender"].is_null())) {
-            setJson(
-                res, 400,
-                {{"error", "expected {\"recipient\": text, \"body\": text, \"sender\": text}"}});
-            return;
-        }
-        const auto sender = body.contains("sender") && body["sender"].is_string()
-                                ? body["sender"].get<std::string>()
-                                : std::string();
-        const auto delivery = m_world.receiveSms(body["recipient"].get<std::string>(),
-                                                 body["body"].get<std::string>(), sender);
-        using Status = SimWorld::SmsDelivery::Status;
-        switch (delivery.status) {
-        case Status::Delivered:
-            setJson(res, 200, {{"status", "delivered"}, {"replies", delivery.replies}});
-            break;
-        case Status::Undeliverable:
-            setJson(res, 202, {{"status", "undeliverable"}});
-            break;
-        case Status::UnknownRecipient:
-            setJson(res, 202, {{"status", "unknown recipient"}});
-            break;
-        }
-    });
-
-    const auto admin = [this](const httplib::Request& req, httplib::Response& res) {
-        this->admin(req, res);
-    };
-    m_server->Get("^/sim/admin/(.*)$", admin);
-    m_server->Post("^/sim/admin/(.*)$", admin);
-    m_server->Delete("^/sim/admin/(.*)$", admin);
-
-    m_server->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty() && res.status >= 400)
-            setJson(res, res.status, {{"error", "no such path or method"}});
-    });
-    m_server->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            setJson(res, 500, {{"error", "internal error"}});
-        });
-    m_server->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        logRequest(req, res);
-    });
+void SimServer::handle(const http::Request& req, http::Response& res) {
+    static const std::string adminPrefix = "/sim/admin/";
+    if (req.path.starts_with("/sim/admin")) {
+        if (!isLoopback(req.remoteAddress))
+            return setJson(res, 403, {{"error", "the admin endpoints answer only on loopback"}});
+        if (!req.path.starts_with(adminPrefix))
+            return setJson(res, 404, {{"error", "no such admin endpoint: " + req.path}});
+        return admin(req, res, req.path.substr(adminPrefix.size()));
+    }
+    if (playFault(req, res))
+        return;
+    const bool getOrPost = req.method == "GET" || req.method == "POST";
+    if (req.path.starts_with(kServiceBase) && getOrPost)
+        return serve(req, res);
+    if (req.path == kSmsGatewayPath && req.method == "POST")
+        return sms(req, res);
+    if (req.path.starts_with(kServiceBase) || req.path == kSmsGatewayPath)
+        return setJson(res, 405, {{"error", "method " + req.method + " not allowed here"}});
+    setJson(res, 404, {{"error", "no such path: " + req.path}});
 }
 
-void SimServer::serve(const httplib::Request& req, httplib::Response& res) {
+void SimServer::serve(const http::Request& req, http::Response& res) {
     WireRequest wire;
     wire.method = req.method;
-    wire.action = req.matches[1].str();
+    wire.action = req.path.substr(std::string(kServiceBase).size());
     wire.query = queryOf(req.target);
     wire.body = req.body;
-    wire.cookieHeader = req.get_header_value("Cookie");
+    wire.cookieHeader = req.header("Cookie");
     const auto reply = m_router.handle(wire);
     res.status = reply.status;
-    res.set_content(reply.body, reply.contentType.c_str());
+    res.contentType = reply.contentType;
+    res.body = reply.body;
 }
 
-bool SimServer::playFault(const httplib::Request& req, httplib::Response& res, std::string& note) {
+void SimServer::sms(const http::Request& req, http::Response& res) {
+    json body;
+    try {
+        body = json::parse(req.body);
+    } catch (const json::exception&) {
+    }
+    if (!body.is_object() || !body.contains("recipient") || !body["recipient"].is_string() ||
+        !body.contains("body") || !body["body"].is_string() ||
+        (body.contains("sender") && !body["sender"].is_string() && !body["sender"].is_null()))
+        return setJson(
+            res, 400,
+            {{"error", "expected {\"recipient\": text, \"body\": text, \"sender\": text}"}});
+    const auto sender = body.contains("sender") && body["sender"].is_string()
+                            ? body["sender"].get<std::string>()
+                            : std::string();
+    const auto delivery = m_world.receiveSms(body["recipient"].get<std::string>(),
+                                             body["body"].get<std::string>(), sender);
+    using Status = SimWorld::SmsDelivery::Status;
+    switch (delivery.status) {
+    case Status::Delivered:
+        return setJson(res, 200, {{"status", "delivered"}, {"replies", delivery.replies}});
+    case Status::Undeliverable:
+        return setJson(res, 202, {{"status", "undeliverable"}});
+    case Status::UnknownRecipient:
+        return setJson(res, 202, {{"status", "unknown recipient"}});
+    }
+}
+
+bool SimServer::playFault(const http::Request& req, http::Response& res) {
     const auto fault = m_faults.take(req.path);
     if (!fault)
         return false;
-    note = Faults::kindName(fault->kind);
-    res.set_header(kFaultHeader, note);
+    res.setHeader(kFaultHeader, Faults::kindName(fault->kind));
     switch (fault->kind) {
     case Fault::Kind::Status:
-        if (fault->body.empty())
+        if (fault->body.empty()) {
             setJson(res, fault->status, {{"error", "fault played by the simulator"}});
-        else {
+        } else {
             res.status = fault->status;
-            res.set_content(fault->body, "application/json;charset=UTF-8");
+            res.contentType = "application/json;charset=UTF-8";
+            res.body = fault->body;
         }
         return true;
     case Fault::Kind::NotJson:
         res.status = 200;
-        res.set_content(fault->body.empty() ? "OK" : fault->body, "text/plain;charset=UTF-8");
+        res.contentType = "text/plain;charset=UTF-8";
+        res.body = fault->body.empty() ? "OK" : fault->body;
         return true;
     case Fault::Kind::Delay:
+        // Holds this connection only; every other client is served meanwhile.
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         return false;
-    case Fault::Kind::Drop: {
-        const int fd = connectionSocket(req);
-        if (fd >= 0)
-            shutdown(fd, SHUT_RDWR);
-        // Should the socket not be found, the client still gets no usable answer: the
-        // connection is closed after the status line and headers, mid-answer.
-        res.status = 200;
-        res.set_content_provider(
-            1024, "application/json",
-            [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+    case Fault::Kind::Drop:
+        res.drop = true;
         return true;
-    }
     case Fault::Kind::Redirect:
         res.status = fault->status;
-        res.set_header("Location", fault->location.empty() ? req.target : fault->location);
+        res.setHeader("Location", fault->location.empty() ? req.target : fault->location);
         return true;
     }
     return false;
 }
 
-void SimServer::admin(const httplib::Request& req, httplib::Response& res) {
-    const auto what = req.matches[1].str();
+void SimServer::admin(const http::Request& req, http::Response& res, const std::string& what) {
     json body;
     if (!req.body.empty()) {
         try {
@@ -384,29 +337,29 @@ void SimServer::admin(const httplib::Request& req, httplib::Response& res) {
         return setJson(res, 200, {{"changed", true}});
     }
     if (what == "connection" && method == "GET") {
-        const int fd = connectionSocket(req);
+        const int fd = req.socket;
         int noDelay = 0;
         socklen_t length = sizeof noDelay;
         if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length) != 0)
             return setJson(res, 500, {{"error", "connection not found"}});
         return setJson(res, 200,
                        {{"tcpNoDelay", noDelay != 0},
-                        {"peer", req.remote_addr + ":" + std::to_string(req.remote_port)}});
+                        {"peer", req.remoteAddress + ":" + std::to_string(req.remotePort)}});
     }
     setJson(res, 404, {{"error", "no such admin endpoint: " + method + " " + what}});
 }
 
-void SimServer::logRequest(const httplib::Request& req, const httplib::Response& res) {
+void SimServer::logRequest(const http::Request& req, const http::Response& res) {
     if (m_options.quiet)
         return;
     // Parameter keys only: values (passwords among them) never reach the log.
-    std::string line = req.method + " " + req.path;
+    std::string line = loggable(req.method) + " " + loggable(req.path);
     const auto keys = keysOf(req);
     if (!keys.empty())
         line += " keys=" + keys;
     line += " -> " + std::to_string(res.status);
-    if (res.has_header(kFaultHeader))
-        line += " (fault: " + res.get_header_value(kFaultHeader) + ")";
+    if (res.hasHeader(kFaultHeader))
+        line += " (fault: " + res.header(kFaultHeader) + ")";
     std::lock_guard lock(m_logMutex);
     auto& out = m_options.log ? *m_options.log : std::cerr;
     out << "[evremote-sim] " << line << '\n' << std::flush;

@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-namespace httplib {
+namespace sim::http {
 class Server;
 struct Request;
 struct Response;
-} // namespace httplib
+} // namespace sim::http
 
 namespace sim {
 
@@ -33,7 +33,8 @@ namespace sim {
 //                                        "plugged": true}: changes a vehicle
 //   GET    /sim/admin/connection        {"tcpNoDelay": true}: the options of this very connection
 //
-// Requests are handled on the server's worker threads; sockets have TCP_NODELAY set.
+// Requests are handled on the connection threads of http::Server (HttpServer.h), which also
+// holds the limits on heads, bodies and idle clients; sockets have TCP_NODELAY set.
 class SimServer {
 public:
     struct Options {
@@ -58,20 +59,24 @@ public:
     void start();
     void stop();
 
+    // Whether a numeric address is a loopback one (127.0.0.0/8, ::1, IPv4-mapped 127/8).
     static bool isLoopback(const std::string& address);
+    // Whether every address that host resolves to is a loopback one; error says why not.
+    static bool resolvesToLoopbackOnly(const std::string& host, std::string& error);
 
 private:
-    void routes();
-    void serve(const httplib::Request& req, httplib::Response& res);
-    bool playFault(const httplib::Request& req, httplib::Response& res, std::string& note);
-    void admin(const httplib::Request& req, httplib::Response& res);
-    void logRequest(const httplib::Request& req, const httplib::Response& res);
+    void handle(const http::Request& req, http::Response& res);
+    void serve(const http::Request& req, http::Response& res);
+    void sms(const http::Request& req, http::Response& res);
+    bool playFault(const http::Request& req, http::Response& res);
+    void admin(const http::Request& req, http::Response& res, const std::string& what);
+    void logRequest(const http::Request& req, const http::Response& res);
 
     SimWorld& m_world;
     Faults& m_faults;
     ServiceRouter m_router;
     Options m_options;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<http::Server> m_server;
     std::thread m_thread;
     std::mutex m_logMutex;
     int m_port = -1;

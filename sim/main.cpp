@@ -128,10 +128,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (!sim::SimServer::isLoopback(args.host) && !args.allowRemote)
-        fail("refusing to listen on " + args.host +
-             ", beyond loopback; add --allow-remote to do so on purpose");
-    if (args.allowRemote && !sim::SimServer::isLoopback(args.host))
+    std::string beyond;
+    const bool loopbackOnly = sim::SimServer::resolvesToLoopbackOnly(args.host, beyond);
+    if (!loopbackOnly && !args.allowRemote)
+        fail("refusing to listen on " + args.host + " (" + beyond +
+             "); add --allow-remote to do so on purpose");
+    if (!loopbackOnly)
         std::cerr << "evremote-sim: listening beyond loopback: no authentication, and passwords "
                      "travel in the clear\n";
 

@@ -39,11 +39,9 @@ Banner* Banner::show(const QString& text) {
     }
     auto* banner = new Banner(text, false, {});
     QPointer<Banner> guard(banner);
-    banner->m_expiry = Clock::current().schedule(kTransientDuration, [guard] {
-        if (guard) {
-            guard->m_expiry = 0;
+    banner->m_expiry = ScheduledTask::after(kTransientDuration, [guard] {
+        if (guard)
             guard->dismiss();
-        }
     });
     banners().insert(banners().begin(), banner);
     Window::main().addLayer(banner, Window::Level::Banner, Window::Fill::Keep);
@@ -104,10 +102,7 @@ void Banner::dismiss() {
     if (m_dismissing)
         return;
     m_dismissing = true;
-    if (m_expiry) {
-        Clock::current().cancel(m_expiry);
-        m_expiry = 0;
-    }
+    m_expiry.cancel();
     QPointer<Banner> self(this);
     Animation::frame(this, geometry().translated(0, -geometry().bottom() - 1), kAnimationDuration,
                      [self](bool) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/foundation/Clock.h"
+#include "kit/foundation/ScheduledTask.h"
 
 #include <QString>
 #include <QWidget>
@@ -50,7 +50,7 @@ private:
     bool m_staying;
     bool m_dismissing = false;
     std::function<void(Banner&)> m_onTap;
-    Clock::TaskId m_expiry = 0;
+    ScheduledTask m_expiry;
 };
 
 } // namespace kit

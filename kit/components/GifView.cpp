@@ -40,19 +40,14 @@ void GifView::setGifName(const QString& name) {
 }
 
 void GifView::start() {
-    if (m_task || m_frames.size() < 2)
+    if (m_task.isPending() || m_frames.size() < 2)
         return;
     const int delay = m_delays[std::size_t(m_current)];
-    m_task = Clock::current().schedule(delay / 1000.0, [this] {
-        m_task = 0;
-        advance();
-    });
+    m_task = ScheduledTask::after(delay / 1000.0, [this] { advance(); });
 }
 
 void GifView::stop() {
-    if (m_task)
-        Clock::current().cancel(m_task);
-    m_task = 0;
+    m_task.cancel();
 }
 
 void GifView::advance() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/foundation/Clock.h"
+#include "kit/foundation/ScheduledTask.h"
 
 #include <QImage>
 #include <QString>
@@ -26,7 +26,7 @@ public:
 
     int frameCount() const { return int(m_frames.size()); }
     int currentFrame() const { return m_current; }
-    bool isAnimating() const { return m_task != 0; }
+    bool isAnimating() const { return m_task.isPending(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,7 +41,7 @@ private:
     std::vector<QImage> m_frames;
     std::vector<int> m_delays; // milliseconds
     int m_current = 0;
-    Clock::TaskId m_task = 0;
+    ScheduledTask m_task; // the next frame; cancelled with the view
 };
 
 } // namespace kit

@@ -1,6 +1,5 @@
 #include "kit/components/ModalPopup.h"
 
-#include "kit/foundation/Clock.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
@@ -105,7 +104,7 @@ void ModalPopup::show(QWidget* content, Animated animated) {
     m_content = content;
 
     std::weak_ptr<ViewController> root = m_root;
-    Clock::current().schedule(0, [this, root, animated] {
+    m_reveal = ScheduledTask::after(0, [this, root, animated] {
         auto controller = root.lock();
         if (!controller || controller != m_root || !m_layer)
             return;
@@ -126,6 +125,7 @@ void ModalPopup::show(QWidget* content, Animated animated) {
 void ModalPopup::hide(Animated animated) {
     if (!m_layer)
         return;
+    m_reveal.cancel();
     auto root = std::move(m_root);
     QPointer<QWidget> layer = m_layer;
     m_layer.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/ScheduledTask.h"
 #include "kit/ui/Animation.h"
 
 #include <QPointer>
@@ -61,6 +62,7 @@ private:
     bool m_showsCloseButton = true;
     bool m_dismissOnTap = true;
     std::function<void()> m_onHide;
+    ScheduledTask m_reveal; // the layer's showing on the next turn; a later show or hide cancels
 };
 
 } // namespace kit

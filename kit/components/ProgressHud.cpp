@@ -45,12 +45,7 @@ ProgressHud::ProgressHud(QWidget* view) : QWidget(view), m_font(boldSystemFont(1
     }
 }
 
-ProgressHud::~ProgressHud() {
-    if (m_tick)
-        Clock::current().cancel(m_tick);
-    if (m_delayedHide)
-        Clock::current().cancel(m_delayedHide);
-}
+ProgressHud::~ProgressHud() = default;
 
 void ProgressHud::setMode(Mode mode) {
     m_mode = mode;
@@ -79,15 +74,12 @@ void ProgressHud::show(Animated animated) {
     } else {
         Animation::opacity(this, 1, 0);
     }
-    if (m_mode == Mode::Indeterminate && !m_tick)
+    if (m_mode == Mode::Indeterminate && !m_tick.isPending())
         tick();
 }
 
 void ProgressHud::hide(Animated animated) {
-    if (m_delayedHide) {
-        Clock::current().cancel(m_delayedHide);
-        m_delayedHide = 0;
-    }
+    m_delayedHide.cancel();
     if (!m_showing)
         return;
     m_showing = false;
@@ -100,37 +92,21 @@ void ProgressHud::hide(Animated animated) {
 }
 
 void ProgressHud::hide(Animated animated, double afterDelay) {
-    if (m_delayedHide)
-        Clock::current().cancel(m_delayedHide);
-    QPointer<ProgressHud> self(this);
-    m_delayedHide = Clock::current().schedule(afterDelay, [self, animated] {
-        if (!self)
-            return;
-        self->m_delayedHide = 0;
-        self->hide(animated);
-    });
+    m_delayedHide = ScheduledTask::after(afterDelay, [this, animated] { hide(animated); });
 }
 
 void ProgressHud::finishHide() {
-    if (m_tick) {
-        Clock::current().cancel(m_tick);
-        m_tick = 0;
-    }
+    m_tick.cancel();
     QWidget::hide();
     removeFromSuperview(this);
 }
 
 void ProgressHud::tick() {
-    m_tick = 0;
     if (m_mode != Mode::Indeterminate || !isVisible())
         return;
     m_spinnerStep = (m_spinnerStep + 1) % 12;
     update();
-    QPointer<ProgressHud> self(this);
-    m_tick = Clock::current().schedule(kSpinnerInterval, [self] {
-        if (self)
-            self->tick();
-    });
+    m_tick = ScheduledTask::after(kSpinnerInterval, [this] { tick(); });
 }
 
 bool ProgressHud::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/foundation/Clock.h"
+#include "kit/foundation/ScheduledTask.h"
 #include "kit/ui/Animation.h"
 
 #include <QFont>
@@ -53,8 +53,9 @@ private:
     QFont m_font;
     bool m_showing = false;
     int m_spinnerStep = 0;
-    Clock::TaskId m_tick = 0;
-    Clock::TaskId m_delayedHide = 0;
+    // Both cancelled with the overlay.
+    ScheduledTask m_tick;
+    ScheduledTask m_delayedHide;
 };
 
 } // namespace kit

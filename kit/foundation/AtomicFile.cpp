@@ -1,6 +1,7 @@
 #include "kit/foundation/AtomicFile.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,18 +33,43 @@ bool writeAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
-bool ensureFolder(const QString& folder) {
-    QDir dir(folder);
-    if (dir.exists())
-        return true;
-    if (!QDir().mkpath(folder))
-        return false;
-    // A folder we create for our own data is private to its owner.
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+constexpr char kTemporarySuffix[] = ".tmp-XXXXXX"; // mkstemp's pattern
+
+} // namespace
+
+bool makePrivateFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (!QDir().mkpath(folder))
+            return false;
+        return ::chmod(name.constData(), 0700) == 0;
+    }
+    if ((info.st_mode & 0777) != 0700 && info.st_uid == ::geteuid()) {
+        if (::chmod(name.constData(), 0700) == 0)
+            qCInfo(lcKit).noquote() << "data folder" << folder << "made private to its owner";
+        else
+            qCWarning(lcKit).noquote() << "data folder" << folder << "cannot be made private";
+    }
     return true;
 }
 
-} // namespace
+void removeTemporaries(const QString& path) {
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QLatin1String(kTemporarySuffix).chopped(6);
+    const qsizetype length = info.fileName().size() + qsizetype(sizeof kTemporarySuffix) - 1;
+    const QDir folder = info.absoluteDir();
+    const auto entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (entry.size() != length || !entry.startsWith(prefix))
+            continue;
+        if (QFile::remove(folder.filePath(entry)))
+            qCInfo(lcKit).noquote() << "removed" << entry << "left by an interrupted write";
+        else
+            qCWarning(lcKit).noquote()
+                << "cannot remove" << entry << "left by an interrupted write";
+    }
+}
 
 void setWriteLimitForTesting(qint64 bytes) {
     g_writeLimit = bytes;
@@ -51,10 +77,10 @@ void setWriteLimitForTesting(qint64 bytes) {
 
 bool writeAtomically(const QString& path, const QByteArray& data) {
     const QFileInfo info(path);
-    if (!ensureFolder(info.absolutePath()))
+    if (!QFileInfo::exists(info.absolutePath()) && !makePrivateFolder(info.absolutePath()))
         return false;
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temp = target + ".tmp-XXXXXX";
+    QByteArray temp = target + kTemporarySuffix;
     const int fd = ::mkstemp(temp.data()); // created with mode 0600
     if (fd < 0)
         return false;

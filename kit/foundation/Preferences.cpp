@@ -3,9 +3,11 @@
 #include "kit/foundation/AtomicFile.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/SecretStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -79,6 +81,7 @@ Preferences& Preferences::standard() {
             qRemovePostRoutine(flushStandardStore);
             qAddPostRoutine(flushStandardStore);
         }
+        SecretStore::shared(); // asks the secret service now, at start-up, and never waits later
     }
     return *store;
 }
@@ -86,6 +89,8 @@ Preferences& Preferences::standard() {
 void Preferences::setDataDirectory(const QString& path) {
     standardStore().reset(); // writes its pending changes to the old folder
     configuredDataDirectory() = path;
+    if (!path.isEmpty() && !ownerfile::makePrivateFolder(path))
+        qCWarning(lcKit).noquote() << "data folder" << path << "cannot be made";
 }
 
 QString Preferences::dataDirectory() {
@@ -100,6 +105,9 @@ QString Preferences::dataDirectory() {
 Preferences::Preferences(const QString& filePath) : m_impl(std::make_unique<Impl>()) {
     m_impl->path = filePath;
     m_impl->self = std::make_shared<Preferences*>(this);
+    if (!ownerfile::makePrivateFolder(QFileInfo(filePath).absolutePath()))
+        qCWarning(lcKit).noquote() << "preferences folder for" << filePath << "cannot be made";
+    ownerfile::removeTemporaries(filePath);
     bool exists = false;
     const auto data = ownerfile::read(filePath, &exists);
     if (!exists)

@@ -13,16 +13,21 @@ namespace kit {
 // them); storing nothing or the JSON null removes the key. Main thread only.
 class Preferences {
 public:
+    // The store of the data folder. Opening it opens the folder's secret store too (see
+    // SecretStore), so the secret service is asked once, at start-up.
     static Preferences& standard();
 
     // The data folder: QStandardPaths' application data folder unless set (the phone's
-    // --data-dir, or a test fixture). Setting it drops the standard store, so the next
-    // standard() reads the file in the new folder.
+    // --data-dir, or a test fixture). Setting it makes the folder private to its owner (0700)
+    // however it was made, and drops the standard store, so the next standard() reads the file
+    // in the new folder.
     static void setDataDirectory(const QString& path);
     static QString dataDirectory();
 
-    // A store kept in filePath. A file that cannot be read or parsed is moved aside (its name
-    // with ".corrupt-<time>") and the store starts empty, with a warning in the log.
+    // A store kept in filePath. Its folder is made private to its owner (0700) however it was
+    // made, and temporaries of interrupted writes are removed. A file that cannot be read or
+    // parsed is moved aside (its name with ".corrupt-<time>") and the store starts empty, with a
+    // warning in the log.
     explicit Preferences(const QString& filePath);
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;

@@ -7,27 +7,49 @@
 
 namespace kit {
 
-// Secrets kept apart from the preferences: the desktop's secret service when one answers,
-// otherwise a file readable only by its owner in the data folder ("secrets.json"). Main thread
-// only. Calls to the secret service wait for its answer (at most kServiceTimeout); a failed call
-// falls back to the file, so a secret is never lost and never written to the preferences.
+class SecretService;
+
+// Secrets kept apart from the preferences: in the desktop's secret service when one answers,
+// otherwise in a file of the data folder readable only by its owner ("secrets.json"). Main
+// thread only.
+//
+// The store opens once (at start-up: opening the standard preferences opens it too) and keeps
+// the secrets in memory. Opening reads the file and asks the secret service once, waiting at most
+// kServiceTimeout; no later call waits. Writes go out to the service without waiting; a write the
+// service refuses or does not confirm within kServiceTimeout goes to the file instead, and so
+// does a state not yet confirmed when the store goes. Every state carries a generation (the time
+// of the change in milliseconds, past every generation seen), and opening takes the newer of the
+// file and the service, so a write that fell back to the file is never shadowed by an older
+// entry of the service. Once the service holds a state as new as the file's, the file goes.
 class SecretStore {
 public:
     enum class Backend { Automatic, File };
 
+    // The store of the current data folder, opened on first use and again when the folder
+    // changes.
     static SecretStore& shared();
-    // Tests and the phone: forget the shared store (the next shared() looks again). File makes
-    // the next store use the file whether or not a secret service answers.
+    // Forgets the shared store (a state the service has not confirmed goes to the file); the next
+    // shared() opens again with the desktop's secret service when one answers (Automatic), with
+    // the file only (File), or with the given service (tests; nothing: the file only).
     static void reset(Backend backend = Backend::Automatic);
+    static void reset(std::shared_ptr<SecretService> service);
 
-    static constexpr int kServiceTimeoutMs = 2000;
+    static constexpr double kServiceTimeout = 2.0; // seconds
 
-    virtual ~SecretStore() = default;
-    virtual std::optional<QString> read(const QString& key) = 0;
-    virtual void write(const QString& key, const QString& secret) = 0;
-    virtual void remove(const QString& key) = 0;
+    SecretStore(const SecretStore&) = delete;
+    SecretStore& operator=(const SecretStore&) = delete;
+    ~SecretStore();
+
+    std::optional<QString> read(const QString& key) const;
+    void write(const QString& key, const QString& secret);
+    void remove(const QString& key);
     // Where the secrets are kept, for the log: "file" or "secret service".
-    virtual QString backendName() const = 0;
+    QString backendName() const;
+
+private:
+    struct Impl;
+    SecretStore(const QString& folder, std::shared_ptr<SecretService> service);
+    std::shared_ptr<Impl> m_impl;
 };
 
 } // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/ui/Animation.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/ScheduledTask.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -26,7 +27,7 @@ struct Running {
     std::function<void(bool)> completion;
     Kind kind = Kind::Plain;
     QPointer<QWidget> view;
-    Clock::TaskId task = 0;
+    ScheduledTask task; // the next frame, cancelled when the animation ends or is cancelled
 };
 
 std::map<Animation::Id, Running>& running() {
@@ -51,7 +52,6 @@ void tick(Animation::Id id) {
     if (it == running().end())
         return;
     Running& a = it->second;
-    a.task = 0;
     if (a.kind != Kind::Plain && !a.view) {
         running().erase(it);
         return;
@@ -78,7 +78,7 @@ void scheduleTick(Animation::Id id) {
     const double delay = remaining <= Animation::kFrameInterval
                              ? std::max(0.0, remaining - kEndTolerance / 2)
                              : Animation::kFrameInterval;
-    a.task = Clock::current().schedule(delay, [id] { tick(id); });
+    a.task = ScheduledTask::after(delay, [id] { tick(id); });
 }
 
 void cancelFor(const QWidget* view, Kind kind) {
@@ -129,8 +129,6 @@ void Animation::cancel(Id id) {
     auto it = running().find(id);
     if (it == running().end())
         return;
-    if (it->second.task)
-        Clock::current().cancel(it->second.task);
     auto completion = std::move(it->second.completion);
     running().erase(it);
     if (completion)

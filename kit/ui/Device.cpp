@@ -76,4 +76,8 @@ void Device::clearPosition() {
     settings().hasPosition = false;
 }
 
+void Device::reset() {
+    settings() = Settings();
+}
+
 } // namespace kit

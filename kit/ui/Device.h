@@ -35,6 +35,9 @@ public:
     static double longitude();
     static void setPosition(double latitude, double longitude);
     static void clearPosition();
+
+    // Tests: every setting back to its default.
+    static void reset();
 };
 
 } // namespace kit

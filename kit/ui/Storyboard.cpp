@@ -11,8 +11,8 @@ Storyboard& Storyboard::main() {
     return storyboard;
 }
 
-void Storyboard::registerScene(const QString& identifier, Factory factory, Form form) {
-    m_scenes[identifier] = Scene{std::move(factory), std::move(form)};
+void Storyboard::registerScene(const QString& identifier, Factory factory) {
+    m_scenes[identifier] = std::move(factory);
 }
 
 bool Storyboard::hasScene(const QString& identifier) const {
@@ -27,10 +27,8 @@ Storyboard::instantiateViewController(const QString& identifier) const {
         return nullptr;
     }
     std::shared_ptr<ViewController> controller =
-        it->second.factory ? it->second.factory() : std::make_shared<ViewController>();
-    if (controller && it->second.form)
-        controller->setForm(it->second.form, identifier);
-    else if (controller)
+        it->second ? it->second() : std::make_shared<ViewController>();
+    if (controller)
         controller->setStoryboardIdentifier(identifier);
     return controller;
 }

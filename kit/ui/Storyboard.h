@@ -6,31 +6,21 @@
 #include <map>
 #include <memory>
 
-class QWidget;
-
 namespace kit {
 
 class ViewController;
 
-// The storyboard "Main": scene identifiers mapped to a controller factory and a Designer form.
-// A controller made from a scene builds its form when its view is first read, binds its
-// declared outlets, then runs viewDidLoad. Main thread only.
+// The storyboard "Main": scene identifiers mapped to controller factories. A controller made from
+// a scene carries its identifier; it builds its own typed form when its view is first read, then
+// runs viewDidLoad. Main thread only.
 class Storyboard {
 public:
     using Factory = std::function<std::shared_ptr<ViewController>()>;
-    using Form = std::function<void(QWidget* view)>;
 
     static Storyboard& main();
 
-    // The form builder of a uic class: Storyboard::form<Ui::KJHomeViewController>().
-    template <class Ui> static Form form() {
-        return [](QWidget* view) {
-            Ui ui;
-            ui.setupUi(view);
-        };
-    }
-
-    void registerScene(const QString& identifier, Factory factory, Form form = {});
+    // A scene without a factory makes a plain ViewController.
+    void registerScene(const QString& identifier, Factory factory);
     bool hasScene(const QString& identifier) const;
     // A new controller of the scene, or nothing (with a log line) for an unknown identifier.
     std::shared_ptr<ViewController> instantiateViewController(const QString& identifier) const;
@@ -45,11 +35,7 @@ public:
     void clear();
 
 private:
-    struct Scene {
-        Factory factory;
-        Form form;
-    };
-    std::map<QString, Scene> m_scenes;
+    std::map<QString, Factory> m_scenes;
     QString m_initial;
     Embed m_embed = Embed::InNavigationController;
 };

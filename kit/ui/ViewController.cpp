@@ -30,7 +30,6 @@ QWidget* ViewController::view() {
         loadView();
         if (!m_view)
             setView(new QWidget);
-        bindOutlets();
         m_loading = false;
         viewDidLoad();
     }
@@ -63,25 +62,6 @@ void ViewController::loadView() {
     if (m_form)
         m_form(view);
     setView(view);
-}
-
-void ViewController::setForm(std::function<void(QWidget*)> form, const QString& identifier) {
-    m_form = std::move(form);
-    m_storyboardIdentifier = identifier;
-}
-
-void ViewController::bindOutlets() {
-    for (const Outlet& outlet : m_outlets) {
-        QObject* found = m_view->findChild<QObject*>(outlet.name);
-        if (!found && m_view->objectName() == outlet.name)
-            found = m_view.get();
-        if (!outlet.bind(found)) {
-            qCWarning(lcKit).noquote()
-                << "outlet" << outlet.name << (found ? "has another type in" : "missing in")
-                << (m_storyboardIdentifier.isEmpty() ? QStringLiteral("view")
-                                                     : m_storyboardIdentifier);
-        }
-    }
 }
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const {

@@ -5,12 +5,10 @@
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/View.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace kit {
 
@@ -33,15 +31,14 @@ public:
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
-    // The view, loaded on first use: loadView(), then the declared outlets are bound, then
-    // viewDidLoad().
+    // The view, loaded on first use: loadView(), then viewDidLoad().
     QWidget* view();
     bool isViewLoaded() const { return bool(m_view); }
     // Replaces the view (a map can become a screen's view); the controller keeps it alive.
     void setView(QWidget* view);
 
-    // Builds the view: the storyboard's form when the controller came from one, else an empty
-    // white view of the screen's size.
+    // Builds the view: a white view of the screen's size, with the controller's typed form
+    // (useForm()) set up on it when it has one.
     virtual void loadView();
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(Animated) {}
@@ -84,14 +81,13 @@ public:
     void beginAppearanceTransition(bool appearing, Animated animated);
     void endAppearanceTransition();
 
-    // The form builder that loadView() runs on the new view (the storyboard sets it for scenes
-    // registered with a form; typed screens bring their own through useForm()).
-    void setForm(std::function<void(QWidget* view)> form, const QString& identifier = {});
+    // Set by the storyboard on the controllers it makes.
     void setStoryboardIdentifier(const QString& identifier) { m_storyboardIdentifier = identifier; }
 
 protected:
     // A typed form: the controller keeps its Designer form object (Ui::X) as a member and its
-    // view is built from it, so every fixed widget is reached as m_ui.name.
+    // view is built from it, so every fixed widget is reached as m_ui.name. Called from the
+    // constructor; ui must live as long as the controller.
     template <class Ui> void useForm(Ui& ui) {
         m_form = [&ui](QWidget* view) { ui.setupUi(view); };
     }
@@ -113,17 +109,6 @@ protected:
         return std::static_pointer_cast<Self>(shared_from_this());
     }
 
-    // Declares an outlet: once the view is built, slot points at the descendant named name
-    // (object name) when it has type T; a missing or mistyped one is logged and left empty.
-    template <class T> void declareOutlet(const QString& name, QPointer<T>& slot) {
-        m_outlets.push_back({name, [&slot](QObject* found) {
-                                 slot = qobject_cast<T*>(found);
-                                 return !slot.isNull();
-                             }});
-    }
-    // The descendant of the view named name with type T, or nothing.
-    template <class T> T* findOutlet(const QString& name) { return view()->findChild<T*>(name); }
-
     // Containers: the parent of a child screen (navigation stacks set it).
     void setParentViewController(const std::shared_ptr<ViewController>& parent) {
         m_parent = parent;
@@ -137,11 +122,6 @@ protected:
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
-    struct Outlet {
-        QString name;
-        std::function<bool(QObject*)> bind;
-    };
-    void bindOutlets();
 
     ViewRef<QWidget> m_view;
     bool m_loading = false;
@@ -154,7 +134,6 @@ private:
     Animated m_transitionAnimated = Animated::No;
     std::function<void(QWidget*)> m_form;
     QString m_storyboardIdentifier;
-    std::vector<Outlet> m_outlets;
 };
 
 } // namespace kit

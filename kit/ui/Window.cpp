@@ -1,6 +1,7 @@
 #include "kit/ui/Window.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/ScheduledTask.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
@@ -104,18 +105,13 @@ private:
         stopClock();
         const QTime now = Clock::current().now().time();
         const double untilNextMinute = 60.0 - now.second() - now.msec() / 1000.0 + 0.05;
-        m_task = Clock::current().schedule(untilNextMinute, [this] {
-            m_task = 0;
+        m_task = ScheduledTask::after(untilNextMinute, [this] {
             update();
             scheduleMinute();
         });
     }
-    void stopClock() {
-        if (m_task)
-            Clock::current().cancel(m_task);
-        m_task = 0;
-    }
-    Clock::TaskId m_task = 0;
+    void stopClock() { m_task.cancel(); }
+    ScheduledTask m_task; // the next minute's repaint, cancelled with the bar
 };
 
 } // namespace

@@ -1,5 +1,5 @@
-// The status dashboard: the latest report's fourteen steps, the segment reveal on the kit timer,
-// the range indicator, charging times, the two toggles, the appearance steps and the
+// The status dashboard: the latest report (stored, shown, posted), the segment reveal on the kit
+// timer, the range indicator, charging times, the two toggles, the appearance steps and the
 // "RefreshDate" observer.
 
 #include "tests/support/AppFixture.h"

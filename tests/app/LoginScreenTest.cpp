@@ -3,6 +3,7 @@
 
 #include "tests/support/AppFixture.h"
 
+#include "app/AppNames.h"
 #include "app/KJLoginViewController.h"
 
 #include "kit/components/ProgressHud.h"
@@ -146,19 +147,19 @@ TEST_F(LoginScreenTest, FieldChecksInOrder) {
 }
 
 // With the switch on, the next start shows the stored fields; with it off, "name" and "phone"
-// are stored anyway, an older password stays in the secret store (never in the preferences
-// file), and the next start shows three empty fields.
+// are stored anyway, an older remembered password is erased from the secret store, and the next
+// start shows three empty fields. A password never reaches the preferences file.
 TEST_F(LoginScreenTest, RememberSwitchAcrossARestart) {
     struct Case {
         bool remember;
         const char* expectedName;
         const char* expectedPassword;
         const char* expectedPhone;
-        const char* storedPassword;
+        const char* storedPassword; // nullptr: none remembered
     };
     const Case cases[] = {
         {true, "demo", "secret-2", "13800138000", "secret-2"},
-        {false, "", "", "", "older"},
+        {false, "", "", "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remember);
@@ -181,7 +182,8 @@ TEST_F(LoginScreenTest, RememberSwitchAcrossARestart) {
 
         EXPECT_EQ(stored(KJPreferenceKey::name), kit::Value("demo"));
         EXPECT_EQ(stored(KJPreferenceKey::phone), kit::Value("13800138000"));
-        EXPECT_EQ(stored(KJPreferenceKey::password), kit::Value(c.storedPassword));
+        EXPECT_EQ(stored(KJPreferenceKey::password),
+                  c.storedPassword ? kit::Value(c.storedPassword) : kit::Value());
 
         // A new process: the store is read again from its file.
         login.reset();
@@ -295,6 +297,36 @@ TEST_F(LoginScreenTest, SuccessfulLoginLooksTheVehicleUpAndPushesTheContainer) {
     EXPECT_EQ(login->nameField()->text(), QStringLiteral("demo"));
 }
 
+// The login and lookup answers keep their screen until they have run: what they store is stored
+// even when the screen has left the stack meanwhile, and the screen goes once both have run.
+TEST_F(LoginScreenTest, AnswersOutliveTheScreenAndStillStore) {
+    server().on(servicePath("login.do"), ScriptedResponse::delayed(std::chrono::milliseconds(200),
+                                                                   loginAnswer("1", "1", "4")));
+    server().on(servicePath("queryAutoSummaryById.do"),
+                ScriptedResponse::json(lookupAnswer("1", "4")));
+    auto login = showLogin();
+    fill(*login, QStringLiteral("demo"), QStringLiteral("demo1234"), QStringLiteral("13800138000"));
+    tapLogin(*login);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("login.do") == 1; }));
+
+    std::weak_ptr<KJLoginViewController> weak = login;
+    login.reset();
+    m_navigation.reset();
+    kit::Window::resetMain();
+    EXPECT_FALSE(weak.expired()); // the outstanding answer holds its screen
+
+    server().releaseDelays();
+    ASSERT_TRUE(waitUntil([&] { return stored(KJPreferenceKey::devicePID) == kit::Value("T-1"); }));
+    EXPECT_EQ(appDelegate().userName(), QStringLiteral("demo"));
+    EXPECT_EQ(stored(KJPreferenceKey::autoID), kit::Value(2001));
+    EXPECT_EQ(stored(KJPreferenceKey::userID), kit::Value("u-77"));
+    EXPECT_EQ(stored(KJPreferenceKey::mobileAutoId), kit::Value("粤B12345"));
+    EXPECT_EQ(stored(KJPreferenceKey::simCode), kit::Value("1064800001"));
+    settle();
+    testing_support::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(weak.expired());
+}
+
 // A login without a vehicle id (absent or the JSON null) sets the session user and stops there.
 TEST_F(LoginScreenTest, LoginWithoutAVehicleStaysOnTheScreen) {
     for (const char* more : {R"(,"userId":"u-1")", R"(,"mobileAutoId":null,"userId":"u-1")"}) {
@@ -389,7 +421,7 @@ TEST_F(LoginScreenTest, ScreenModeRule) {
         {{1242, 2208}, "KJMainViewController4"}, {{}, "KJMainViewController4"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KJLoginViewController::mainSceneIdentifier(c.mode),
+        EXPECT_EQ(sceneForScreenMode(SceneId::KJMainViewController, c.mode),
                   QString::fromLatin1(c.identifier));
 
     for (const Case& c : {cases[0], cases[1]}) {

@@ -5,6 +5,7 @@
 // The script is the one the phone executable runs (tests/app/scripts/login_session.txt); its
 // screenshots are written per screen mode under the build folder.
 
+#include "tests/support/AppFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SimProcess.h"
 
@@ -162,12 +163,8 @@ TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
           "vehicle-list.png", "vehicle-list-2.png", "picked.png"})
         EXPECT_TRUE(QFile::exists(output + QLatin1Char('/') + QLatin1String(file))) << file;
 
-    kit::AlertView::dismissAll();
-    kit::Banner::dismissAll();
-    kit::Window::resetMain();
-    kit::Application::shared().reset();
-    kit::Storyboard::main().clear();
-    setVKServiceBaseURLForTesting({});
+    testing_support::resetAppSeams();
+    kit::Preferences::setDataDirectory({});
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenModes, ScreensEndToEndTest,

@@ -130,3 +130,44 @@ TEST_F(PreferencesTest, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
         EXPECT_EQ(filesInFolder().size(), 2);
     }
 }
+
+TEST_F(PreferencesTest, OpeningRemovesTemporariesOfInterruptedWrites) {
+    // A write killed before its rename leaves its temporary beside the file, holding old values.
+    const QStringList left = {"preferences.json.tmp-a1B2c3", "preferences.json.tmp-ZZZZZZ"};
+    const QStringList kept = {"other.json.tmp-a1B2c3", "preferences.json.bak",
+                              "preferences.json.tmp-longer-name"};
+    for (const auto& name : left + kept) {
+        QFile file(dataDirectory() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"password\": \"old\"}");
+    }
+    Preferences::standard();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(filesInFolder(), expected);
+}
+
+TEST_F(PreferencesTest, DataFolderIsPrivateHoweverItIsMade) {
+    struct Case {
+        const char* folder;
+        int madeWithMode; // 0: not made beforehand
+    };
+    const Case cases[] = {{"missing/nested", 0}, {"made-0755", 0755}, {"made-0777", 0777}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = dataDirectory() + "/" + c.folder;
+        if (c.madeWithMode) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(c.madeWithMode)), 0);
+        }
+        Preferences::setDataDirectory(folder); // as the phone's --data-dir does
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        auto& store = Preferences::standard();
+        store.setObject("x", "name");
+        ASSERT_TRUE(store.synchronize());
+        ASSERT_EQ(::stat(QFile::encodeName(store.filePath()).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+}

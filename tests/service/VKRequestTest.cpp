@@ -9,6 +9,7 @@
 #include "service/VKSession.h"
 #include "tests/support/FoundationFixture.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/Seams.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +69,8 @@ protected:
         qInstallMessageHandler(m_previousHandler);
         kit::AlertView::setShowObserver({});
         kit::AlertView::dismissAll();
-        kit::Device::setCellular(false);
-        VKSession::setUserNameProvider({});
-        VKServiceOperation::setTimeoutIntervalForTesting(0ms);
-        setVKServiceBaseURLForTesting({});
+        kit::Device::reset();
+        testing_support::resetServiceSeams();
         FoundationFixture::TearDown();
     }
 

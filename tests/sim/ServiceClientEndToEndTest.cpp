@@ -9,6 +9,7 @@
 #include "service/VKSession.h"
 #include "tests/support/FoundationFixture.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/Seams.h"
 #include "tests/support/SimProcess.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,7 @@ protected:
         }));
         kit::AlertView::setShowObserver({});
         kit::AlertView::dismissAll();
-        VKSession::setUserNameProvider({});
-        setVKServiceBaseURLForTesting({});
+        testing_support::resetServiceSeams();
         sim.reset();
         FoundationFixture::TearDown();
     }

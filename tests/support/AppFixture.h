@@ -20,8 +20,9 @@
 //   its "/VEDIVUverirArorev/mobile/" (server(), servicePath("login.do"));
 // - waitUntil(), which runs the Qt event loop and the manual clock's due tasks until a condition
 //   holds, with a watchdog, for answers from the scripted server.
-// TearDown closes alerts, banners and the popup, drops the window, the application and the
-// storyboard, and restores every replaced setting.
+// SetUp and TearDown both put every replaced setting back through resetAppSeams() (see
+// tests/support/Seams.h); TearDown then lets pending removals and animations end on the test's
+// clock.
 //
 //     class LoginScreenTest : public testing_support::AppFixture {};
 //     TEST_F(LoginScreenTest, ...) {
@@ -33,6 +34,7 @@
 
 #include "tests/support/FoundationFixture.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/Seams.h"
 
 #include "app/AppEntry.h"
 #include "app/KJAppDelegate.h"
@@ -64,6 +66,14 @@
 
 namespace testing_support {
 
+// resetUiSeams(), resetServiceSeams() and the application's own: the bundle information from
+// the bundle.
+inline void resetAppSeams() {
+    resetUiSeams();
+    resetServiceSeams();
+    PopupShow::setBundleInfoSource({});
+}
+
 struct RecordedAlert {
     QString title;
     QString message;
@@ -77,13 +87,7 @@ protected:
     void SetUp() override {
         FoundationFixture::SetUp();
         evremoteInitResources();
-        kit::Screen::setCurrentMode(QSize(640, 1136));
-        kit::Device::setSystemVersion(QStringLiteral("8.0"));
-        kit::NavigationBar::appearance() = {};
-        kit::AlertView::dismissAll();
-        kit::Banner::dismissAll();
-        kit::Window::resetMain();
-        kit::Application::shared().reset();
+        resetAppSeams();
 
         kit::AlertView::setShowObserver([this](const kit::AlertView& alert) {
             m_alerts.push_back({alert.title(), alert.message(), alert.buttons()});
@@ -93,7 +97,6 @@ protected:
             return true;
         });
 
-        kit::Storyboard::main().clear();
         registerStoryboardAndNibs();
 
         m_server = std::make_unique<ScriptedServer>();
@@ -104,21 +107,8 @@ protected:
     }
 
     void TearDown() override {
-        kit::ModalPopup::shared().hide(kit::Animated::No);
-        kit::AlertView::dismissAll();
-        kit::AlertView::setShowObserver({});
-        kit::Banner::dismissAll();
-        kit::Window::resetMain();
+        resetAppSeams();
         clock().advance(10); // lets pending removals and animations end on this test's clock
-        kit::Application::shared().reset();
-        kit::Application::setOpenUrlHandler({});
-        kit::Storyboard::main().clear();
-        kit::Screen::setCurrentMode(QSize(640, 1136));
-        kit::Device::setSystemVersion(QStringLiteral("8.0"));
-        kit::NavigationBar::appearance() = {};
-        PopupShow::setBundleInfoSource({});
-        VKSession::setUserNameProvider({});
-        setVKServiceBaseURLForTesting({});
         m_delegate.reset();
         m_server.reset();
         FoundationFixture::TearDown();

@@ -4,6 +4,7 @@
 #include "phone/ScriptRunner.h"
 
 #include "kit/components/Banner.h"
+#include "kit/foundation/Log.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -11,6 +12,7 @@
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
 
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 namespace {
@@ -41,6 +43,12 @@ struct Rows : kit::TableViewDataSource, kit::TableViewDelegate {
     }
     std::vector<int> picked;
 };
+
+// The phone's log lines, captured while a test runs.
+QStringList capturedLog;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedLog << message;
+}
 
 } // namespace
 
@@ -149,6 +157,46 @@ TEST_F(ScriptRunnerTest, FailuresWaitFiveSecondsThenNameTheLine) {
     // A text that turns up while the step waits is found.
     clock().schedule(2, [] { kit::Banner::showStaying("充电已经开始！", {}); });
     EXPECT_EQ(run("expect 充电已经开始").first, 0);
+}
+
+// A text typed into a password field shows neither in the log nor in a failure message; a text
+// typed into a plain field does.
+TEST_F(ScriptRunnerTest, TextTypedIntoAPasswordFieldIsNeverEchoed) {
+    auto* password = new kit::TextField(screen);
+    password->setObjectName("passwordField");
+    password->setGeometry(10, 240, 200, 30);
+    password->setSecureTextEntry(true);
+    auto* locked = new kit::TextField(screen);
+    locked->setObjectName("lockedField");
+    locked->setGeometry(220, 240, 90, 30);
+    locked->setSecureTextEntry(true);
+    locked->setEnabled(false);
+    password->show();
+    locked->show();
+
+    capturedLog.clear();
+    auto& category = const_cast<QLoggingCategory&>(lcKit());
+    const bool infoWasOn = category.isInfoEnabled();
+    category.setEnabled(QtInfoMsg, true);
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    const auto typed = run("type nameField plainname\ntype passwordField s3cr3t-typed\n");
+    const auto refused = run("type lockedField s3cr3t-locked");
+    const auto missing = run("type noSuchField s3cr3t-missing");
+    qInstallMessageHandler(previous);
+    category.setEnabled(QtInfoMsg, infoWasOn);
+
+    EXPECT_EQ(typed.first, 0) << typed.second;
+    EXPECT_EQ(password->text(), "s3cr3t-typed");
+    EXPECT_EQ(refused.first, 1);
+    EXPECT_EQ(refused.second,
+              "s.txt:1: type lockedField ******: the field \"lockedField\" does not take text");
+    EXPECT_EQ(missing.first, 1);
+    EXPECT_FALSE(missing.second.contains("s3cr3t")) << missing.second;
+
+    const QString log = capturedLog.join('\n');
+    EXPECT_TRUE(log.contains("type nameField plainname")) << log;
+    EXPECT_TRUE(log.contains("type passwordField ******")) << log;
+    EXPECT_FALSE(log.contains("s3cr3t")) << log;
 }
 
 TEST(PhoneOptionsTest, ParsesThePhoneAndRefusesWhatIsNotOne) {

@@ -15,34 +15,27 @@ int formsBuilt = 0;
 struct FakeForm {
     void setupUi(QWidget* view) {
         ++formsBuilt;
-        auto* label = new kit::Label(view);
+        label = new kit::Label(view);
         label->setObjectName("chageLbl");
-        auto* button = new kit::Button(view);
+        button = new kit::Button(view);
         button->setObjectName("btn");
         kit::setTag(button, 101);
-        auto* plain = new QWidget(view);
-        plain->setObjectName("view1");
     }
+    kit::Label* label = nullptr;
+    kit::Button* button = nullptr;
 };
 
+// A scene on its typed form: the form object lives in the controller and builds its view.
 class Scene : public kit::ViewController {
 public:
-    Scene() {
-        declareOutlet("chageLbl", label);
-        declareOutlet("btn", button);
-        declareOutlet("view1", wrongType); // a plain widget, not a label
-        declareOutlet("missing", missing);
-    }
+    Scene() { useForm(ui); }
     void viewDidLoad() override {
         ++loads;
-        outletsBoundAtLoad = label && button;
+        formBuiltAtLoad = ui.label && ui.button;
     }
-    QPointer<kit::Label> label;
-    QPointer<kit::Button> button;
-    QPointer<kit::Label> wrongType;
-    QPointer<QWidget> missing;
+    FakeForm ui;
     int loads = 0;
-    bool outletsBoundAtLoad = false;
+    bool formBuiltAtLoad = false;
 };
 
 } // namespace
@@ -55,11 +48,10 @@ protected:
     }
 };
 
-TEST_F(StoryboardTest, BuildsTheSceneOnceWhenTheViewIsFirstReadAndBindsItsOutlets) {
+TEST_F(StoryboardTest, BuildsTheTypedFormOnceWhenTheViewIsFirstRead) {
     formsBuilt = 0;
-    kit::Storyboard::main().registerScene(
-        "KJChargeViewController", [] { return std::make_shared<Scene>(); },
-        kit::Storyboard::form<FakeForm>());
+    kit::Storyboard::main().registerScene("KJChargeViewController",
+                                          [] { return std::make_shared<Scene>(); });
     auto controller = std::dynamic_pointer_cast<Scene>(
         kit::Storyboard::main().instantiateViewController("KJChargeViewController"));
     ASSERT_TRUE(controller);
@@ -71,10 +63,9 @@ TEST_F(StoryboardTest, BuildsTheSceneOnceWhenTheViewIsFirstReadAndBindsItsOutlet
     controller->view();
     EXPECT_EQ(formsBuilt, 1);
     EXPECT_EQ(controller->loads, 1);
-    EXPECT_TRUE(controller->outletsBoundAtLoad);
-    EXPECT_EQ(controller->wrongType, nullptr);
-    EXPECT_EQ(controller->missing, nullptr);
-    EXPECT_EQ(kit::viewWithTag(view, 101), controller->button);
+    EXPECT_TRUE(controller->formBuiltAtLoad);
+    EXPECT_EQ(controller->ui.label->parentWidget(), view);
+    EXPECT_EQ(kit::viewWithTag(view, 101), controller->ui.button);
 
     EXPECT_EQ(kit::Storyboard::main().instantiateViewController("Unknown"), nullptr);
 }

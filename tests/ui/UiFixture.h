@@ -1,10 +1,8 @@
 #pragma once
 
 #include "tests/support/FoundationFixture.h"
+#include "tests/support/Seams.h"
 
-#include "kit/ui/AlertView.h"
-#include "kit/ui/Application.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
 
 #include <QApplication>
@@ -21,21 +19,16 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 // A fresh main window of the default phone screen (320×568 points), the manual clock, no alerts,
-// and a fresh application for each test.
+// and a fresh application for each test (resetUiSeams() before and after it).
 class UiFixture : public testing_support::FoundationFixture {
 protected:
     void SetUp() override {
         FoundationFixture::SetUp();
-        kit::Screen::setCurrentMode(QSize(640, 1136));
-        kit::Application::shared().reset();
-        kit::AlertView::dismissAll();
-        kit::AlertView::setShowObserver({});
-        kit::Window::resetMain();
+        testing_support::resetUiSeams();
     }
 
     void TearDown() override {
-        kit::AlertView::dismissAll();
-        kit::Window::resetMain();
+        testing_support::resetUiSeams();
         clock().advance(10); // lets pending removals run before the clock goes
         FoundationFixture::TearDown();
     }

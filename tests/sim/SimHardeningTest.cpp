@@ -1,0 +1,166 @@
+// The simulator under hostile or careless clients: oversized heads and bodies, bytes that are not
+// UTF-8, line breaks that would forge a log line, faults with numbers out of range, and slow or
+// idle clients that must not hold up anybody else.
+
+#include "RawClient.h"
+#include "SimHarness.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace simtest {
+namespace {
+
+int statusOf(const std::string& answer) {
+    if (!answer.starts_with("HTTP/1.1 ") || answer.size() < 12)
+        return 0;
+    return std::stoi(answer.substr(9, 3));
+}
+
+class SimHardening : public ::testing::Test {
+protected:
+    SimHarness sim;
+};
+
+// Each oversized request is refused from its head alone: the body (or the rest of the head) is
+// never read, so a huge one costs the simulator nothing.
+TEST_F(SimHardening, OversizedRequestsAreRefusedFromTheirHead) {
+    const std::string post = std::string("POST ") + sim::kServiceBase +
+                             "smsctrl/v1/chg/1/2 HTTP/1.1\r\n"
+                             "Host: x\r\nContent-Type: application/json\r\n";
+    struct Case {
+        const char* what;
+        std::string head;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"chunked body of 256 MiB", post + "Transfer-Encoding: chunked\r\n\r\n", 413,
+         "Content-Length"},
+        {"compressed body", post + "Content-Encoding: gzip\r\nContent-Length: 100\r\n\r\n", 413,
+         "compressed"},
+        {"declared 2 MiB body", post + "Content-Length: 2097152\r\n\r\n", 413, "exceeds"},
+        {"absurd length", post + "Content-Length: 99999999999999999999999\r\n\r\n", 413, "exceeds"},
+        {"malformed length", post + "Content-Length: 12abc\r\n\r\n", 400, "Content-Length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient client(sim.port);
+        ASSERT_TRUE(client.connected());
+        client.send(c.head);
+        const auto answer = client.receive();
+        EXPECT_EQ(statusOf(answer), c.status) << answer;
+        EXPECT_NE(answer.find(c.says), std::string::npos) << answer;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+    }
+}
+
+TEST_F(SimHardening, EndlessHeadersAreRefusedAfterSixteenKilobytes) {
+    RawClient client(sim.port);
+    ASSERT_TRUE(client.connected());
+    client.send("GET /sim/admin/state HTTP/1.1\r\nHost: x\r\n");
+    const std::string line = "X-Filler: " + std::string(8000, 'a') + "\r\n";
+    int sent = 0;
+    while (sent < 40000 && client.send(line))
+        ++sent;
+    EXPECT_LT(sent, 40000) << "the server kept reading headers";
+    EXPECT_EQ(statusOf(client.receive()), 431);
+
+    RawClient many(sim.port);
+    std::string head = "GET /sim/admin/state HTTP/1.1\r\n";
+    for (int k = 0; k < 150; ++k)
+        head += "X-" + std::to_string(k) + ": 1\r\n";
+    many.send(head + "\r\n");
+    EXPECT_EQ(statusOf(many.receive()), 431);
+}
+
+TEST_F(SimHardening, BytesThatAreNotUtf8AreAnsweredAndNeverBreakLaterAnswers) {
+    auto client = sim.client();
+    const auto path = client->Get(std::string(sim::kServiceBase) + "%FF%FE.do");
+    ASSERT_TRUE(path);
+    EXPECT_LT(path->status, 500);
+    EXPECT_TRUE(json::accept(path->body));
+
+    // A text-message report with such bytes, kept and later listed by the admin endpoint.
+    ASSERT_EQ(sim.login()["resultTypper"]["typedObject"]["resultCode"], 1);
+    const auto sms = client->Get(std::string(sim::kServiceBase) +
+                                     "remoteSMSControl.do?devicePID=865312040020001&smsContent=%FF"
+                                     "%C3%28&phoneNumber=%FE&controlSMSType=1",
+                                 {{"Cookie", "username=demo"}});
+    ASSERT_TRUE(sms);
+    EXPECT_EQ(sms->status, 200);
+    const auto gateway =
+        client->Post("/sim/sms", "{\"recipient\":\"1\",\"body\":\"\xff\"}", "application/json");
+    ASSERT_TRUE(gateway);
+    EXPECT_LT(gateway->status, 500);
+
+    const auto messages = client->Get("/sim/admin/messages");
+    ASSERT_TRUE(messages);
+    EXPECT_EQ(messages->status, 200);
+    EXPECT_TRUE(json::accept(messages->body));
+}
+
+TEST_F(SimHardening, LineBreaksInAPathOrKeyCannotForgeALogLine) {
+    RawClient client(sim.port);
+    client.send(std::string("GET ") + sim::kServiceBase +
+                "login.do%0D%0AGET%20/forged?a%0Ab=1 HTTP/1.1\r\nHost: x\r\nConnection: "
+                "close\r\n\r\n");
+    client.receive();
+    const auto log = sim.log.str();
+    EXPECT_EQ(log.find("\nGET /forged"), std::string::npos) << log;
+    EXPECT_NE(log.find("\\x0d\\x0aGET"), std::string::npos) << log;
+    for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        EXPECT_TRUE(log.compare(start, 15, "[evremote-sim] ") == 0)
+            << log.substr(start, end - start);
+}
+
+TEST_F(SimHardening, FaultNumbersOutOfRangeAreRefused) {
+    auto client = sim.client();
+    for (const char* body :
+         {R"({"kind":"status","status":3e40})", R"({"kind":"status","status":4294967796})",
+          R"({"kind":"status","status":"500"})", R"({"kind":"delay","delayMs":1e300})"}) {
+        SCOPED_TRACE(body);
+        const auto answer = client->Post("/sim/admin/faults", body, "application/json");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 400);
+        EXPECT_NE(answer->body.find("whole number"), std::string::npos) << answer->body;
+    }
+    std::string error;
+    EXPECT_FALSE(sim::Faults::fromSpec("login.do=status:4294967796", error));
+    EXPECT_TRUE(sim.faults.toJson().empty());
+}
+
+TEST_F(SimHardening, RefusalsSayWhatWasWrong) {
+    auto client = sim.client();
+    const auto missing = client->Get("/nowhere");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    EXPECT_NE(missing->body.find("no such path"), std::string::npos);
+    const auto method = client->Delete(std::string(sim::kServiceBase) + "login.do");
+    ASSERT_TRUE(method);
+    EXPECT_EQ(method->status, 405);
+    const auto badJson = client->Post("/sim/admin/advance", "{", "application/json");
+    ASSERT_TRUE(badJson);
+    EXPECT_EQ(badJson->status, 400);
+    EXPECT_NE(badJson->body.find("not JSON"), std::string::npos);
+}
+
+TEST(SimHost, OnlyLoopbackAddressesCountAsLoopback) {
+    std::string error;
+    EXPECT_TRUE(sim::SimServer::resolvesToLoopbackOnly("127.0.0.1", error));
+    EXPECT_TRUE(sim::SimServer::resolvesToLoopbackOnly("127.8.9.10", error));
+    EXPECT_TRUE(sim::SimServer::resolvesToLoopbackOnly("::1", error));
+    EXPECT_FALSE(sim::SimServer::resolvesToLoopbackOnly("0.0.0.0", error));
+    EXPECT_FALSE(sim::SimServer::resolvesToLoopbackOnly("::", error));
+    EXPECT_FALSE(sim::SimServer::resolvesToLoopbackOnly("10.1.2.3", error));
+    EXPECT_FALSE(sim::SimServer::resolvesToLoopbackOnly("127.0.0.1.example.invalid", error));
+    EXPECT_FALSE(sim::SimServer::isLoopback("localhost")); // a name is resolved, never trusted
+}
+
+} // namespace
+} // namespace simtest

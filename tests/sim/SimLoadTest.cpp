@@ -1,0 +1,75 @@
+// Latency of the simulator while slow and idle clients hold connections. Runs alone (see
+// CMakeLists.txt), since other tests running beside it would measure the machine instead.
+
+#include "RawClient.h"
+#include "SimHarness.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace simtest {
+namespace {
+
+// Slow and idle clients hold only their own connections: 64 clients querying at once still get
+// their answers quickly.
+TEST(SimLoad, SlowAndIdleClientsDoNotHoldUpOthers) {
+    SimHarness sim;
+    ASSERT_EQ(sim.login()["resultTypper"]["typedObject"]["resultCode"], 1);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int k = 0; k < 8; ++k) {
+        idle.push_back(std::make_unique<RawClient>(sim.port));
+        if (k % 2)
+            idle.back()->send("GET /sim/admin/state HTTP/1.1\r\nHost: x\r\n"); // never finished
+    }
+    std::string error;
+    sim.faults.add(*sim::Faults::fromSpec("/sim/sms=delay:3000", error)); // holds one connection
+    std::thread delayed([&] { sim.client()->Post("/sim/sms", "{}", "application/json"); });
+
+    constexpr int kClients = 64;
+    constexpr int kRequests = 40;
+    std::vector<std::vector<double>> took(kClients);
+    std::vector<std::thread> clients;
+    const std::string path = std::string(sim::kServiceBase) +
+                             "queryLatestSummaryReportByAutoId.do?vehicleCtxtInfo.autoID=2001";
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            auto client = sim.client();
+            client->set_keep_alive(true);
+            for (int r = 0; r < kRequests; ++r) {
+                const auto start = std::chrono::steady_clock::now();
+                const auto answer = client->Get(path, {{"Cookie", "username=demo"}});
+                const std::chrono::duration<double, std::milli> ms =
+                    std::chrono::steady_clock::now() - start;
+                took[c].push_back(answer && answer->status == 200 ? ms.count() : 1e9);
+            }
+        });
+    }
+    for (auto& t : clients)
+        t.join();
+    delayed.join();
+    std::vector<double> all;
+    for (const auto& list : took)
+        all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    const double p999 = all[all.size() * 999 / 1000];
+    // The target is 50 ms. Starvation, the fault this guards against, shows as stalls of
+    // seconds; on a small machine or under the sanitizers 128 busy threads measure the
+    // scheduler rather than the simulator, so there only starvation fails the test.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool measured = false;
+#else
+    const bool measured = std::thread::hardware_concurrency() >= 4;
+#endif
+    const double bound = measured ? 50 : 1000;
+    EXPECT_LT(p999, bound) << "p99.9 of " << all.size() << " status queries in ms";
+    std::cout << "status query latency over " << all.size() << " calls: median "
+              << all[all.size() / 2] << " ms, p99.9 " << p999 << " ms\n";
+}
+
+} // namespace
+} // namespace simtest
