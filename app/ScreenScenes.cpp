@@ -1,8 +1,10 @@
 #include "app/ScreenScenes.h"
 
 #include "app/AppNames.h"
+#include "app/KJChargeViewController.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
+#include "app/KJUpdateViewController.h"
 #include "app/KJViewController.h"
 
 #include "kit/ui/Storyboard.h"
@@ -14,4 +16,8 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
                              [] { return std::make_shared<KJLoginViewController>(); });
     storyboard.registerScene(SceneId::KJHomeViewController,
                              [] { return std::make_shared<KJHomeViewController>(); });
+    storyboard.registerScene(SceneId::KJChargeViewController,
+                             [] { return std::make_shared<KJChargeViewController>(); });
+    storyboard.registerScene(SceneId::KJUpdateViewController,
+                             [] { return std::make_shared<KJUpdateViewController>(); });
 }
