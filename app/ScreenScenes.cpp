@@ -1,6 +1,7 @@
 #include "app/ScreenScenes.h"
 
 #include "app/AppNames.h"
+#include "app/KJClimateViewController.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
 
@@ -15,4 +16,6 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
         kit::Storyboard::form<Ui::KJLoginViewController>());
     storyboard.registerScene(SceneId::KJHomeViewController,
                              [] { return std::make_shared<KJHomeViewController>(); });
+    storyboard.registerScene(SceneId::KJClimateViewController,
+                             [] { return std::make_shared<KJClimateViewController>(); });
 }
