@@ -4,6 +4,7 @@
 #include "app/KJClimateViewController.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
+#include "app/KJSettingsViewController.h"
 
 #include "kit/ui/Storyboard.h"
 
@@ -18,4 +19,6 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
                              [] { return std::make_shared<KJHomeViewController>(); });
     storyboard.registerScene(SceneId::KJClimateViewController,
                              [] { return std::make_shared<KJClimateViewController>(); });
+    storyboard.registerScene(SceneId::KJSettingsViewController,
+                             [] { return std::make_shared<KJSettingsViewController>(); });
 }
