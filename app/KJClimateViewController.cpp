@@ -62,6 +62,7 @@ void KJClimateViewController::viewDidLoad() {
     m_imageView = new kit::GifView(m_ui.view1);
     m_imageView->setObjectName(QStringLiteral("imageView"));
     m_imageView->setGeometry(kAnimatedPictureFrame);
+    m_imageView->setContentMode(kit::GifView::ContentMode::ScaleAspectFit);
     m_imageView->setGifName(QStringLiteral("climate_flas.gif"));
     m_imageView->hide();
 }

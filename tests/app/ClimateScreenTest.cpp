@@ -22,6 +22,8 @@
 #include "kit/ui/TableViewCell.h"
 #include "service/KJUTilePrject.h"
 
+#include <QImage>
+
 #include <optional>
 
 namespace {
@@ -58,6 +60,19 @@ Shown shown(KJClimateViewController& climate) {
             !climate.imageView()->isHidden(),
             climate.btn()->title(),
             climate.climatestatus()};
+}
+
+// The bounding box of the pixels a view paints, its background left out.
+QRect paintedBox(QWidget& view) {
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 class ClimateScreenTest : public testing_support::AppFixture {
@@ -131,6 +146,16 @@ TEST_F(ClimateScreenTest, LoadsWithTheStillPictureAndTheAnimatedOneMadeInView1) 
     EXPECT_EQ(climate->imageView()->gifName(), QStringLiteral("climate_flas.gif"));
     EXPECT_GT(climate->imageView()->frameCount(), 1);
     EXPECT_TRUE(climate->imageView()->isHidden());
+    // The square animated picture keeps its shape, centred in its wider frame; stretched, it
+    // would be wider than tall.
+    climate->imageView()->show();
+    const QRect fitted = paintedBox(*climate->imageView());
+    ASSERT_FALSE(fitted.isEmpty());
+    EXPECT_LE(std::abs(fitted.width() - fitted.height()), 2);
+    EXPECT_TRUE(QRect(4, 0, 45, 44).contains(fitted)) << fitted.x() << "," << fitted.width();
+    climate->imageView()->setContentMode(kit::GifView::ContentMode::ScaleToFill);
+    const QRect stretched = paintedBox(*climate->imageView());
+    EXPECT_GT(stretched.width(), stretched.height() + 3);
     EXPECT_EQ(button(*climate, KJClimateViewController::kOnOffTag), climate->btn());
     EXPECT_TRUE(button(*climate, KJClimateViewController::kReturnTag));
 }
