@@ -31,6 +31,7 @@ const QColor kShade(0, 0, 0, 100);
 constexpr int kWheelAreaHeight = DatePicker::kSheetHeight - DatePicker::kToolbarHeight;
 constexpr int kSideMargin = 10;
 constexpr int kToolbarButtonWidth = 64;
+constexpr int kColonWidth = 16;
 // A drag shorter than this (points) is a tap on a row.
 constexpr int kTapSlop = 4;
 // How far a fling carries: its speed (rows per second) times this, in seconds.
@@ -414,6 +415,7 @@ void DatePicker::loadView() {
     auto* sheet = new SheetView;
     sheet->setParent(shade);
     sheet->setObjectName(QStringLiteral("datePickerSheet"));
+    m_sheet = sheet;
 
     auto* cancelButton = new Button(sheet);
     cancelButton->setObjectName(QStringLiteral("datePickerCancel"));
@@ -438,7 +440,7 @@ void DatePicker::loadView() {
     shade->onTap = weakCallback(&DatePicker::cancel);
 
     // The wheels and their widths, left to right.
-    struct Spec {
+    struct WheelSpec {
         Wheel kind;
         const char* name;
         int width;
@@ -453,7 +455,7 @@ void DatePicker::loadView() {
     const auto twoDigits = [](int v) {
         return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
     };
-    std::vector<Spec> specs;
+    std::vector<WheelSpec> specs;
     if (m_mode == Mode::Date) {
         specs = {{Wheel::Year, "yearWheel", 120, now.year - kYearsAround, now.year + kYearsAround,
                   now.year, suffixed(QStringLiteral("年"))},
@@ -464,7 +466,7 @@ void DatePicker::loadView() {
         specs = {{Wheel::Hour, "hourWheel", 100, 0, 23, now.hour, twoDigits},
                  {Wheel::Minute, "minuteWheel", 100, 0, 59, now.minute, twoDigits}};
     }
-    for (const Spec& spec : specs) {
+    for (const WheelSpec& spec : specs) {
         auto* w = new PickerWheel(sheet, spec.format);
         w->setObjectName(QString::fromLatin1(spec.name));
         w->resize(spec.width, kWheelAreaHeight);
@@ -484,51 +486,47 @@ void DatePicker::loadView() {
         colon->setAlignment(Qt::AlignCenter);
     }
 
-    // Lays the sheet out along the bottom of the view, the wheels centred in it.
-    QPointer<SheetView> sheetGuard(sheet);
-    std::vector<QPointer<PickerWheel>> wheelViews;
+    m_colon = colon;
+    m_cancelButton = cancelButton;
+    m_confirmButton = confirmButton;
+    shade->onResize = weakCallback(&DatePicker::layoutSheet);
+}
+
+// The sheet along the bottom of the view, the toolbar across its top, the wheels centred below.
+void DatePicker::layoutSheet() {
+    if (!m_shade || !m_sheet)
+        return;
+    const int width = m_shade->width();
+    m_sheet->setGeometry(0, m_shade->height() - kSheetHeight, width, kSheetHeight);
+    m_cancelButton->setGeometry(kSideMargin, 0, kToolbarButtonWidth, kToolbarHeight);
+    m_confirmButton->setGeometry(width - kSideMargin - kToolbarButtonWidth, 0, kToolbarButtonWidth,
+                                 kToolbarHeight);
+    m_titleLabel->setGeometry(kSideMargin + kToolbarButtonWidth, 0,
+                              width - 2 * (kSideMargin + kToolbarButtonWidth), kToolbarHeight);
+    const int colonWidth = m_colon ? kColonWidth : 0;
+    int total = colonWidth;
     for (const auto& [kind, w] : m_wheels)
-        wheelViews.push_back(w);
-    QPointer<Label> titleGuard = m_titleLabel;
-    QPointer<Label> colonGuard = colon;
-    QPointer<Button> cancelGuard = cancelButton;
-    QPointer<Button> confirmGuard = confirmButton;
-    shade->onResize = [shade, sheetGuard, wheelViews, titleGuard, colonGuard, cancelGuard,
-                       confirmGuard] {
-        if (!sheetGuard)
-            return;
-        const int width = shade->width();
-        sheetGuard->setGeometry(0, shade->height() - kSheetHeight, width, kSheetHeight);
-        cancelGuard->setGeometry(kSideMargin, 0, kToolbarButtonWidth, kToolbarHeight);
-        confirmGuard->setGeometry(width - kSideMargin - kToolbarButtonWidth, 0, kToolbarButtonWidth,
-                                  kToolbarHeight);
-        titleGuard->setGeometry(kSideMargin + kToolbarButtonWidth, 0,
-                                width - 2 * (kSideMargin + kToolbarButtonWidth), kToolbarHeight);
-        const int colonWidth = colonGuard ? 16 : 0;
-        int total = colonWidth;
-        for (const auto& w : wheelViews)
-            total += w ? w->width() : 0;
-        int x = (width - total) / 2;
-        for (std::size_t i = 0; i < wheelViews.size(); ++i) {
-            if (!wheelViews[i])
-                continue;
-            wheelViews[i]->move(x, kToolbarHeight + 1);
-            x += wheelViews[i]->width();
-            if (i == 0 && colonGuard) {
-                colonGuard->setGeometry(x, kToolbarHeight + 1 + (kWheelAreaHeight - kRowHeight) / 2,
-                                        colonWidth, kRowHeight);
-                x += colonWidth;
-            }
+        total += w ? w->width() : 0;
+    int x = (width - total) / 2;
+    for (std::size_t i = 0; i < m_wheels.size(); ++i) {
+        PickerWheel* w = m_wheels[i].second;
+        if (!w)
+            continue;
+        w->move(x, kToolbarHeight + 1);
+        x += w->width();
+        if (i == 0 && m_colon) {
+            m_colon->setGeometry(x, kToolbarHeight + 1 + (kWheelAreaHeight - kRowHeight) / 2,
+                                 colonWidth, kRowHeight);
+            x += colonWidth;
         }
-    };
+    }
 }
 
 void DatePicker::viewWillAppear(Animated animated) {
     ViewController::viewWillAppear(animated);
     if (m_titleLabel)
         m_titleLabel->setText(title());
-    if (auto* shade = static_cast<ShadeView*>(m_shade.data()); shade && shade->onResize)
-        shade->onResize();
+    layoutSheet();
 }
 
 void DatePicker::updateDays() {

@@ -84,6 +84,7 @@ private:
     PickerWheel* wheel(Wheel wheel) const;
     // Keeps the day wheel to the days of the picked month.
     void updateDays();
+    void layoutSheet();
     void close();
 
     Mode m_mode;
@@ -92,7 +93,11 @@ private:
     SelectHandler m_onSelect;
     QDateTime m_openedAt;
     QPointer<QWidget> m_shade;
+    QPointer<QWidget> m_sheet;
     QPointer<Label> m_titleLabel;
+    QPointer<Label> m_colon;
+    QPointer<Button> m_cancelButton;
+    QPointer<Button> m_confirmButton;
     std::vector<std::pair<Wheel, QPointer<PickerWheel>>> m_wheels;
 };
 
