@@ -2,8 +2,10 @@
 
 #include "app/AppNames.h"
 #include "app/KJChargeViewController.h"
+#include "app/KJClimateViewController.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
+#include "app/KJSettingsViewController.h"
 #include "app/KJUpdateViewController.h"
 #include "app/KJViewController.h"
 
@@ -20,4 +22,8 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
                              [] { return std::make_shared<KJChargeViewController>(); });
     storyboard.registerScene(SceneId::KJUpdateViewController,
                              [] { return std::make_shared<KJUpdateViewController>(); });
+    storyboard.registerScene(SceneId::KJClimateViewController,
+                             [] { return std::make_shared<KJClimateViewController>(); });
+    storyboard.registerScene(SceneId::KJSettingsViewController,
+                             [] { return std::make_shared<KJSettingsViewController>(); });
 }
