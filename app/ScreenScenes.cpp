@@ -3,6 +3,8 @@
 #include "app/AppNames.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
+#include "app/KJUpdatePasswordViewController.h"
+#include "app/demo/DemoScenes.h"
 
 #include "kit/ui/Storyboard.h"
 
@@ -15,4 +17,7 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
         kit::Storyboard::form<Ui::KJLoginViewController>());
     storyboard.registerScene(SceneId::KJHomeViewController,
                              [] { return std::make_shared<KJHomeViewController>(); });
+    storyboard.registerScene(SceneId::KJUpdatePasswordViewController,
+                             [] { return std::make_shared<KJUpdatePasswordViewController>(); });
+    registerDemoScenes(storyboard);
 }

@@ -4,5 +4,6 @@ namespace kit {
 class Storyboard;
 }
 
-// Registers the scenes of the login screen and the dashboard.
+// Registers the scenes of the login screen, the dashboard, the password change and the
+// demonstration.
 void registerScreenScenes(kit::Storyboard& storyboard);
