@@ -31,16 +31,18 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath band;
         band.addRoundedRect(QRectF(0, 0, width(), kTitleHeight), kBandRadius, kBandRadius);
-        band.addRect(QRectF(0, kTitleHeight - kBandRadius, width(), kBandRadius));
-        p.fillPath(band.simplified(), kTitleBand);
+        p.fillPath(band, kTitleBand);
+        p.fillRect(QRectF(0, kTitleHeight - kBandRadius, width(), kBandRadius), kTitleBand);
     }
 };
 
 } // namespace
 
+// The content's bounds inset on every side, then the top moved below the title and the height
+// reduced by that top.
 QRect listFrame(int height) {
     const int top = kTitleHeight + kInset;
-    return QRect(kInset, top, kWidth - 2 * kInset, height - kInset - top);
+    return QRect(kInset, top, kWidth - 2 * kInset, height - 2 * kInset - top);
 }
 
 kit::TableView* show(int height, const QString& title,

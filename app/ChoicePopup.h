@@ -45,7 +45,8 @@ inline constexpr int kRowHeight = 44;
 inline constexpr QLatin1String kCellIdentifier{"indentify"};
 
 // The list's frame in a content view of height points: the view's bounds inset by kInset on
-// every side, its top moved kInset below the title: x 5, y 45, 270 × (height − 55).
+// every side, its top moved to kInset below the title and its height reduced by that top:
+// x 5, y 45, 270 × (height − 55).
 QRect listFrame(int height);
 
 // Builds the content view (kWidth × height) with the title across its top (bold 17 points,
