@@ -72,6 +72,10 @@ kit::TableView* show(int height, const QString& title,
     list->reloadData();
 
     PopupShow::showWithContentView(content, kit::Animated::Yes);
+    if (!content->parent()) { // no popup in a process that cannot show widgets
+        delete content;
+        return nullptr;
+    }
     return list;
 }
 

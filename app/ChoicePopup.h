@@ -54,7 +54,7 @@ QRect listFrame(int height);
 // listFrame(height), makes dataSource and delegate the list's (held weakly), loads its rows and
 // shows the content through PopupShow::showWithContentView, animated. Returns the list, for the
 // screen's list field: the popup owns it, and it goes when the popup closes (or a later show
-// replaces it), so keep it in a QPointer.
+// replaces it), so keep it in a QPointer. Nothing when no popup can be shown.
 kit::TableView* show(int height, const QString& title,
                      std::weak_ptr<kit::TableViewDataSource> dataSource,
                      std::weak_ptr<kit::TableViewDelegate> delegate);

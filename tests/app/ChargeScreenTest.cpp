@@ -64,6 +64,8 @@ TEST_F(ChargeScreenTest, LoadsTheRowsAndWaitsForTheContainer) {
     EXPECT_EQ(charge->mainCheck(), QStringLiteral("0"));
     EXPECT_TRUE(charge->chagestatus().isNull());
     EXPECT_EQ(charge->img()->imageName(), QStringLiteral("charge_car.png"));
+    EXPECT_TRUE(shows(*charge, charge->view1()));
+    EXPECT_FALSE(shows(*charge, charge->view2()));
     for (int tag : {100, 101, 102})
         EXPECT_TRUE(kit::viewWithTag<kit::Button>(charge->view(), tag)) << tag;
 }
@@ -385,6 +387,45 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"StopByText", Command::Stop, R"({"statusCode":"409"})", "1", "1064",
                                kNoAlert, true, false, "1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The composer's results on this screen: the panels back at their frame (moved away first), the
+// second one shown for a sent message, chagestatus and canelORyes as the charging member sets
+// them.
+TEST_F(ChargeScreenTest, ComposerResultsOnTheChargingPanels) {
+    using R = kit::MessageComposeResult;
+    const struct {
+        R result;
+        bool panel2;
+        const char* chagestatus;
+        const char* canelORyes;
+    } cases[] = {
+        {R::Sent, true, "1", "1"}, {R::Cancelled, false, "0", "0"}, {R::Failed, false, "0", "0"}};
+    for (const auto& c : cases) {
+        storeVehicle("3", "1064899000003");
+        store(KJPreferenceKey::chargingStep, "2");
+        auto charge = loadCharge();
+        charge->setChagestatus(QStringLiteral("1"));
+        charge->setCanelORyes(QStringLiteral("1"));
+        const int heights[] = {charge->view1()->height(), charge->view2()->height()};
+        charge->view2()->hide(); // as the container shows the tab
+        charge->view1()->move(0, 0);
+        charge->view2()->move(7, 9);
+        charge->sendSMS(charge->smsContent());
+        settle();
+        ASSERT_TRUE(composerOf(*charge));
+        charge->messageComposeViewController(*composerOf(*charge), c.result);
+        settle();
+        EXPECT_FALSE(charge->presentedViewController());
+        EXPECT_EQ(charge->view1()->geometry(), QRect(0, 115, 320, heights[0]));
+        EXPECT_EQ(charge->view2()->geometry(), QRect(0, 115, 320, heights[1]));
+        EXPECT_EQ(shows(*charge, charge->view2()), c.panel2);
+        EXPECT_EQ(shows(*charge, charge->view1()), !c.panel2);
+        EXPECT_EQ(charge->chagestatus(), QString::fromLatin1(c.chagestatus));
+        EXPECT_EQ(charge->canelORyes(), QString::fromLatin1(c.canelORyes));
+        EXPECT_EQ(charge->isPolling(), c.result == R::Sent);
+        charge->invalidTimer();
+    }
+}
 
 // Through the wire: a refused start on a vehicle reachable by text opens the composer; the
 // message sent starts the poll and flips the stored charging step.

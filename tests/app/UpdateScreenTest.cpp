@@ -147,6 +147,27 @@ TEST_F(UpdateScreenTest, SentShowsTheSecondPanelWithoutReportOrPoll) {
     EXPECT_EQ(update->view1()->geometry(), QRect(0, 115, 320, height));
 }
 
+// Cancelled puts the panels back at their frame and leaves them as they were; Failed does not
+// touch them.
+TEST_F(UpdateScreenTest, CancelledAndFailedKeepThePanelShown) {
+    for (const auto result : {MessageComposeResult::Cancelled, MessageComposeResult::Failed}) {
+        storeVehicle("3", "1064899000003");
+        auto update = loadUpdate();
+        const int height = update->view1()->height();
+        update->view1()->move(0, 0);
+        update->sendSMS(update->smsContent());
+        settle();
+        ASSERT_TRUE(composerOf(*update));
+        update->messageComposeViewController(*composerOf(*update), result);
+        settle();
+        EXPECT_FALSE(update->presentedViewController());
+        EXPECT_TRUE(showsFirstPanel(*update));
+        EXPECT_EQ(update->view1()->geometry(), result == MessageComposeResult::Cancelled
+                                                   ? QRect(0, 115, 320, height)
+                                                   : QRect(0, 0, 320, height));
+    }
+}
+
 TEST_F(UpdateScreenTest, DashboardButtonPostsTheUpdateMessage) {
     auto update = loadUpdate();
     int posts = 0;
