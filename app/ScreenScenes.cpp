@@ -6,8 +6,10 @@
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
 #include "app/KJSettingsViewController.h"
+#include "app/KJUpdatePasswordViewController.h"
 #include "app/KJUpdateViewController.h"
 #include "app/KJViewController.h"
+#include "app/demo/DemoScenes.h"
 
 #include "kit/ui/Storyboard.h"
 
@@ -26,4 +28,7 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
                              [] { return std::make_shared<KJClimateViewController>(); });
     storyboard.registerScene(SceneId::KJSettingsViewController,
                              [] { return std::make_shared<KJSettingsViewController>(); });
+    storyboard.registerScene(SceneId::KJUpdatePasswordViewController,
+                             [] { return std::make_shared<KJUpdatePasswordViewController>(); });
+    registerDemoScenes(storyboard);
 }
