@@ -1,17 +1,24 @@
 #include "app/KJAppDelegate.h"
 
 #include "kit/components/Banner.h"
+#include "kit/messaging/MessageGateway.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/NavigationBar.h"
+#include "service/KJUTilePrject.h"
 #include "service/VKSession.h"
 
 #include <QColor>
 
-// Every service call reads the session user name from the running delegate.
+// Every service call reads the session user name from the running delegate. A sent text
+// message carries the phone number the user logged in with, to which the vehicle replies.
 KJAppDelegate::KJAppDelegate() {
     VKSession::setUserNameProvider([] {
         auto delegate = appDelegate();
         return delegate ? delegate->userName() : QString();
+    });
+    kit::MessageGateway::setSenderNumberProvider([] {
+        const kit::Value phone = KJUTilePrject::receiveValueForKey(KJPreferenceKey::phone);
+        return phone.isNothing() ? QString() : phone.description();
     });
 }
 

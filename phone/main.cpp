@@ -45,7 +45,6 @@ void configurePhone(const PhoneOptions& options) {
     if (options.position)
         kit::Device::setPosition(options.position->first, options.position->second);
     if (!options.dataDirectory.isEmpty()) {
-        QDir().mkpath(options.dataDirectory);
         kit::Preferences::setDataDirectory(QDir(options.dataDirectory).absolutePath());
     }
 }

@@ -66,12 +66,24 @@ void GifView::hideEvent(QHideEvent*) {
     stop();
 }
 
+void GifView::setContentMode(ContentMode mode) {
+    m_mode = mode;
+    update();
+}
+
 void GifView::paintEvent(QPaintEvent*) {
     if (m_frames.empty())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(rect(), m_frames[std::size_t(m_current)]);
+    const QImage& frame = m_frames[std::size_t(m_current)];
+    QRectF target = rect();
+    if (m_mode == ContentMode::ScaleAspectFit) {
+        const QSizeF fitted = QSizeF(frame.size()).scaled(size(), Qt::KeepAspectRatio);
+        target = QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                        fitted);
+    }
+    p.drawImage(target, frame);
 }
 
 } // namespace kit

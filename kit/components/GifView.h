@@ -10,12 +10,15 @@
 
 namespace kit {
 
-// Plays an animated GIF from the resources, stretched to the view, while the view is visible.
-// Frames advance on the kit clock. Main thread only.
+// Plays an animated GIF from the resources, stretched to the view (or fitted into it whole,
+// keeping its shape), while the view is visible. Frames advance on the kit clock. Main thread
+// only.
 class GifView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString gifName READ gifName WRITE setGifName)
 public:
+    enum class ContentMode { ScaleToFill, ScaleAspectFit };
+
     explicit GifView(QWidget* parent = nullptr);
     ~GifView() override;
 
@@ -23,6 +26,11 @@ public:
     // the view empty and writes a log line.
     void setGifName(const QString& name);
     QString gifName() const { return m_name; }
+
+    // ScaleToFill (the default) stretches the frames to the view; ScaleAspectFit draws them as
+    // large as fits, centred.
+    ContentMode contentMode() const { return m_mode; }
+    void setContentMode(ContentMode mode);
 
     int frameCount() const { return int(m_frames.size()); }
     int currentFrame() const { return m_current; }
@@ -41,6 +49,7 @@ private:
     std::vector<QImage> m_frames;
     std::vector<int> m_delays; // milliseconds
     int m_current = 0;
+    ContentMode m_mode = ContentMode::ScaleToFill;
     ScheduledTask m_task; // the next frame; cancelled with the view
 };
 

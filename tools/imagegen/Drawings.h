@@ -46,7 +46,7 @@ QList<ImageSpec> allImages();
 QImage renderImage(const ImageSpec& spec, qreal scale);
 
 // The animated climate picture: a fan turning through a quarter turn, seamless when looped.
-inline constexpr int kClimateGifPixels = 32;
+inline constexpr int kClimateGifPixels = 88;
 QList<GifWriter::Frame> climateFanFrames();
 
 // The dashboard's pieces put together the way the scene places them, for the contact sheet.

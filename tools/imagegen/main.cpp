@@ -155,9 +155,10 @@ int main(int argc, char** argv) {
     }
     gifFile.close();
     names << kGifName;
-    out << "| " << kGifName << " | 16×16 | " << kClimateGifPixels << "×" << kClimateGifPixels
-        << ", " << frames.size() << " frames, looping | dashboard and climate screens' animated"
-        << " climate picture (imageView) |\n";
+    out << "| " << kGifName << " | " << kClimateGifPixels / 2 << "×" << kClimateGifPixels / 2
+        << " | " << kClimateGifPixels << "×" << kClimateGifPixels << ", " << frames.size()
+        << " frames, looping | dashboard (shown at 16×16) and climate screen (fitted into 53×44)"
+        << " animated climate picture (imageView) |\n";
 
     QFile qrc(resources.filePath("resources.qrc"));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text) ||

@@ -1,0 +1,129 @@
+#include "app/KJUpdatePasswordViewController.h"
+
+#include "app/KJAppDelegate.h"
+
+#include "kit/foundation/Log.h"
+#include "service/KJUTilePrject.h"
+#include "service/RequestRecords.h"
+#include "service/VKRequest.h"
+#include "service/VKResponse.h"
+
+namespace {
+
+// The local checks' alerts, and the service's answers'.
+const QString kCheckTitle = QStringLiteral("提示");
+const QString kAnswerTitle = QStringLiteral("温馨提示");
+
+const QString kPasswordAction = QStringLiteral("modifyUserPassword.do");
+
+} // namespace
+
+KJUpdatePasswordViewController::KJUpdatePasswordViewController() {
+    useForm(m_ui);
+}
+
+KJUpdatePasswordViewController::~KJUpdatePasswordViewController() = default;
+
+// The storyboard's part: the commit and cancel actions, each given its button.
+void KJUpdatePasswordViewController::loadView() {
+    DZBaseViewController::loadView();
+    QObject::connect(
+        m_ui.commitButton, &kit::Button::touchUpInside, m_ui.commitButton,
+        weakCallback(&KJUpdatePasswordViewController::commitUpdatePassword, m_ui.commitButton));
+    QObject::connect(
+        m_ui.cancelButton, &kit::Button::touchUpInside, m_ui.cancelButton,
+        weakCallback(&KJUpdatePasswordViewController::cancleBtnClick, m_ui.cancelButton));
+}
+
+// Load
+
+// Neither the base screen's load nor anything else: the screen keeps no navigation bar.
+void KJUpdatePasswordViewController::viewDidLoad() {
+    const std::shared_ptr<kit::TextFieldDelegate> delegate(shared_from_this(), this);
+    for (kit::TextField* field : {m_ui.oldPassword, m_ui.nPassword, m_ui.againPassword})
+        field->setDelegate(delegate);
+}
+
+// Actions
+
+void KJUpdatePasswordViewController::commitUpdatePassword(kit::Button* sender) {
+    // The record takes the stored user name and the remembered password as it is made.
+    KJUpdatePasswordRequest record;
+    if (auto delegate = KJAppDelegate::appDelegate())
+        record.setLoginCtxtInfo_userName(delegate->userName());
+    record.setLoginCtxtInfo_userPassword(m_ui.oldPassword->text());
+    record.setLoginCtxtInfo_newUserPassword(m_ui.nPassword->text());
+
+    if (sender && sender->tag() == kInertCommitTag)
+        return;
+
+    // Empty means no characters at all: a password of spaces is checked as it stands. Without a
+    // remembered password the old one can never match.
+    const kit::Value remembered = record.loginCtxtInfo_useroldPassword();
+    if (m_ui.oldPassword->text().isEmpty())
+        return refuse(m_ui.oldPassword, QStringLiteral("请输入旧密码！"));
+    if (remembered.isNothing() || remembered.description() != m_ui.oldPassword->text())
+        return refuse(m_ui.oldPassword, QStringLiteral("输入的旧密码不正确，请重新输入！"));
+    if (m_ui.nPassword->text().isEmpty())
+        return refuse(m_ui.nPassword, QStringLiteral("请输入新密码！"));
+    if (m_ui.againPassword->text().isEmpty())
+        return refuse(m_ui.againPassword, QStringLiteral("请输入确认密码密码！"));
+    if (m_ui.nPassword->text() != m_ui.againPassword->text())
+        return refuse(m_ui.againPassword, QStringLiteral("两次密码输入不一致，请重新输入！"));
+
+    VKRequest::shareInstance().requestWithParamter(
+        record, nullptr,
+        keepingCallback(&KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish),
+        keepingCallback(&KJUpdatePasswordViewController::commitUpdatePasswordRequestFaile));
+}
+
+void KJUpdatePasswordViewController::cancleBtnClick(kit::Button* sender) {
+    if (sender && sender->tag() == kInertCancelTag)
+        return;
+    dismissViewController(kit::Animated::Yes);
+}
+
+// Counted in UTF-16 units, as the field's text is.
+bool KJUpdatePasswordViewController::textFieldShouldChangeCharacters(kit::TextField& field, int,
+                                                                     int,
+                                                                     const QString& replacement) {
+    return !(field.text().size() >= kMaxPasswordLength && !replacement.isEmpty());
+}
+
+void KJUpdatePasswordViewController::refuse(kit::TextField* field, const QString& message) {
+    field->becomeFirstResponder();
+    KJUTilePrject::showAlertView(kCheckTitle, message);
+}
+
+// Answers
+
+void KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish(const kit::Value& answer) {
+    const QString resultCode = VKResponse::typedObject(answer)["resultCode"].description();
+    if (resultCode == QLatin1String("2")) {
+        KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("执行失败！"));
+    } else if (resultCode == QLatin1String("1")) {
+        KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("修改成功！"));
+        dismissViewController(kit::Animated::Yes);
+    }
+}
+
+void KJUpdatePasswordViewController::commitUpdatePasswordRequestFaile(const VKError&) {}
+
+void KJUpdatePasswordViewController::receivesTheReturnedData(const kit::Value& answer) {
+    if (answer["currentRequestURL"].description() != kPasswordAction)
+        return;
+    const kit::Value typedObject = VKResponse::typedObject(answer);
+    const QString resultCode = typedObject["resultCode"].description();
+    const QString details = typedObject["resultDetailsCode"].description();
+    if (resultCode == QLatin1String("2")) {
+        KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("执行失败！"));
+    } else if (resultCode == QLatin1String("1")) {
+        if (details == QLatin1String("4"))
+            KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("修改成功！"));
+        else if (details == QLatin1String("5"))
+            KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("没找到相应的信息！"));
+        else if (details == QLatin1String("20"))
+            // An answer never ends the application.
+            qCWarning(lcApp).noquote() << "password change answered resultDetailsCode 20; ignored";
+    }
+}

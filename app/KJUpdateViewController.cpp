@@ -1,0 +1,81 @@
+#include "app/KJUpdateViewController.h"
+
+#include "app/AppNames.h"
+
+#include "kit/foundation/NotificationCenter.h"
+#include "service/KJUTilePrject.h"
+#include "service/RequestRecords.h"
+#include "service/VKResponse.h"
+
+KJUpdateViewController::KJUpdateViewController()
+    : SmsFallbackViewController(SmsFamilyMember::StatusReport) {
+    useForm(m_ui);
+}
+
+KJUpdateViewController::~KJUpdateViewController() = default;
+
+void KJUpdateViewController::loadView() {
+    SmsFallbackViewController::loadView();
+    for (kit::Button* button : view()->findChildren<kit::Button*>()) {
+        const int tag = button->tag();
+        if (tag == kDashboardTag || tag == kReportTag || tag == kPanelTag)
+            QObject::connect(button, &kit::Button::touchUpInside, button,
+                             weakCallback(&KJUpdateViewController::btnClick, button));
+    }
+}
+
+void KJUpdateViewController::viewDidLoad() {
+    SmsFallbackViewController::viewDidLoad();
+    m_ui.view2->hide();
+    m_ui.view1->show();
+}
+
+void KJUpdateViewController::btnClick(kit::Button* sender) {
+    if (!sender)
+        return;
+    switch (sender->tag()) {
+    case kDashboardTag:
+        kit::NotificationCenter::defaultCenter().post(NotificationName::KJUpdateMessage);
+        break;
+    case kReportTag:
+        vehicleReports();
+        break;
+    case kPanelTag:
+        m_ui.view2->hide();
+        m_ui.view1->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void KJUpdateViewController::vehicleReports() {
+    KJUpdateViewRequest record;
+    const QString devicePID = stringForKey(KJPreferenceKey::devicePID);
+    record.setVehicleSMSContextInfo_devicePID(devicePID.isNull() ? kit::Value()
+                                                                 : kit::Value(devicePID));
+    record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
+    VKRequest::shareInstance().requestWithParamter(
+        record, nullptr, keepingCallback(&KJUpdateViewController::vehicleReportsRequestFinish),
+        keepingCallback(&KJUpdateViewController::vehicleReportsRequestFaile));
+}
+
+void KJUpdateViewController::vehicleReportsRequestFinish(const kit::Value& answer) {
+    if (VKResponse::isCommandSuccess(answer)) {
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("数据上报成功！"));
+        m_ui.view2->hide();
+        m_ui.view1->show();
+        return;
+    }
+    textMessageFallback();
+}
+
+void KJUpdateViewController::vehicleReportsRequestFaile(const VKError&) {}
+
+std::vector<QWidget*> KJUpdateViewController::smsPanels() {
+    return {m_ui.view1, m_ui.view2};
+}
+
+QWidget* KJUpdateViewController::smsSentPanel() {
+    return m_ui.view2;
+}

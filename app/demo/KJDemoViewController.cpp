@@ -1,0 +1,196 @@
+#include "app/demo/KJDemoViewController.h"
+
+#include "app/AppNames.h"
+#include "app/demo/KJDemoChargeViewController.h"
+#include "app/demo/KJDemoClimateViewController.h"
+#include "app/demo/KJDemoFindCarScreen.h"
+#include "app/demo/KJDemoHomeViewController.h"
+#include "app/demo/KJDemoSettingsViewController.h"
+#include "app/demo/KJDemoUpdateViewController.h"
+
+#include "kit/foundation/Log.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
+#include "kit/ui/Storyboard.h"
+#include "kit/ui/View.h"
+#include "service/KJUTilePrject.h"
+
+namespace {
+
+// The back button and the view that holds it in the navigation bar.
+constexpr QSize kBackButtonSize(40, 24);
+
+// A new screen of a scene as T; nothing (with the storyboard's log line) when the scene is not
+// registered or makes another class.
+template <class T> std::shared_ptr<T> make(QLatin1String scene) {
+    auto screen =
+        std::dynamic_pointer_cast<T>(kit::Storyboard::main().instantiateViewController(scene));
+    if (!screen)
+        qCWarning(lcApp).noquote() << "demonstration: no screen for" << scene;
+    return screen;
+}
+
+// The direct subviews of view.
+QList<QWidget*> subviews(QWidget* view) {
+    return view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+KJDemoViewController::KJDemoViewController(Layout layout)
+    : m_form(layout == Layout::Tall ? Form(std::in_place_index<0>) : Form(std::in_place_index<1>)) {
+    std::visit([this](auto& form) { useForm(form); }, m_form);
+}
+
+KJDemoViewController::~KJDemoViewController() = default;
+
+// The storyboard's part: the six tab buttons call btnClick(), the find-car button findCarBtn(),
+// each with itself.
+void KJDemoViewController::loadView() {
+    kit::ViewController::loadView();
+    std::visit(
+        [this](auto& form) {
+            m_outlets = {form.contentView, form.btnView, form.findCarBtn};
+            for (kit::Button* tab :
+                 {form.tab100, form.tab101, form.tab102, form.tab103, form.tab104, form.tab105})
+                QObject::connect(tab, &kit::Button::touchUpInside, tab,
+                                 weakCallback(&KJDemoViewController::btnClick, tab));
+        },
+        m_form);
+    QObject::connect(m_outlets.findCarBtn, &kit::Button::touchUpInside, m_outlets.findCarBtn,
+                     weakCallback(&KJDemoViewController::findCarBtn, m_outlets.findCarBtn));
+}
+
+// Load
+
+void KJDemoViewController::viewDidLoad() {
+    QWidget* bar = m_outlets.btnView;
+    bar->move(bar->x(), kTabBarTop);
+
+    auto* holder = new QWidget;
+    holder->resize(kBackButtonSize);
+    auto* backButton = new kit::Button(holder);
+    backButton->setGeometry(QRect(QPoint(0, 0), kBackButtonSize));
+    backButton->setBackgroundImage(kit::imageNamed(QStringLiteral("back.png")));
+    QObject::connect(backButton, &kit::Button::touchUpInside, backButton,
+                     weakCallback(&KJDemoViewController::back));
+    navigationItem().setLeftBarButtonItem(kit::BarButtonItem::customView(holder));
+    // The scene's title in the navigation bar.
+    setTitle(QStringLiteral("演示体验"));
+
+    m_homeVC = make<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
+    if (m_homeVC)
+        showInContent(m_homeVC);
+
+    // Held weakly by the centre: a container that is gone is never reached.
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.addObserver(weak_from_this(), NotificationName::ChargeMessage,
+                       [cancel = weakCallback(&KJDemoViewController::cancelCharge)](
+                           const kit::Notification&) { cancel(); });
+    center.addObserver(weak_from_this(), NotificationName::UpdateMessage,
+                       [cancel = weakCallback(&KJDemoViewController::cancelUpdate)](
+                           const kit::Notification&) { cancel(); });
+}
+
+// Actions
+
+void KJDemoViewController::back() {
+    if (auto navigation = navigationController())
+        navigation->popViewController(kit::Animated::Yes);
+}
+
+void KJDemoViewController::btnClick(kit::Button* sender) {
+    if (!sender)
+        return;
+    clearContent();
+    for (QWidget* view : subviews(m_outlets.btnView))
+        if (auto* button = qobject_cast<kit::Button*>(view))
+            button->setSelected(false);
+    sender->setSelected(true);
+
+    if (auto screen = screenForTab(sender->tag()))
+        showInContent(screen);
+}
+
+void KJDemoViewController::findCarBtn(kit::Button*) {
+    clearContent();
+    m_findBtnSelect = !m_findBtnSelect;
+    m_outlets.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机")
+                                                   : QStringLiteral("寻车"));
+
+    if (auto screen = screenForTab(kFindCarTabTag)) {
+        showInContent(screen);
+        if (auto findCar = std::dynamic_pointer_cast<KJDemoFindCarScreen>(screen))
+            findCar->setFindCar(m_findBtnSelect);
+    }
+
+    const kit::Value autoID = KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID);
+    kit::NotificationCenter::defaultCenter().post(
+        NotificationName::RefreshDate,
+        autoID.isNothing() ? kit::Value() : kit::Value(autoID.description()));
+}
+
+void KJDemoViewController::cancelCharge() {
+    showHome();
+}
+
+void KJDemoViewController::cancelUpdate() {
+    showHome();
+}
+
+// Tabs
+
+void KJDemoViewController::showHome() {
+    clearContent();
+    for (QWidget* view : subviews(m_outlets.btnView))
+        if (auto* button = qobject_cast<kit::Button*>(view))
+            button->setSelected(button->tag() == kHomeTabTag);
+    if (auto screen = screenForTab(kHomeTabTag))
+        showInContent(screen);
+}
+
+std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag) {
+    switch (tag) {
+    case kHomeTabTag:
+        if (!m_homeVC)
+            m_homeVC = make<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
+        return m_homeVC;
+    case kChargeTabTag:
+        if (!m_chargeVC)
+            m_chargeVC = make<KJDemoChargeViewController>(SceneId::KJDemoChargeViewController);
+        return m_chargeVC;
+    case kClimateTabTag:
+        if (!m_climateVC)
+            m_climateVC = make<KJDemoClimateViewController>(SceneId::KJDemoClimateViewController);
+        return m_climateVC;
+    case kReportTabTag:
+        if (!m_updateVC)
+            m_updateVC = make<KJDemoUpdateViewController>(SceneId::KJDemoUpdateViewController);
+        return m_updateVC;
+    case kFindCarTabTag:
+        if (!m_contactVC)
+            m_contactVC = make<kit::ViewController>(SceneId::KJDemoContactViewController);
+        return m_contactVC;
+    case kPreheatTabTag:
+        // A new pre-heat screen at every press; a reply poll the previous one started goes on.
+        m_settingVC = make<KJDemoSettingsViewController>(SceneId::KJDemoSettingsViewController);
+        return m_settingVC;
+    default:
+        return nullptr;
+    }
+}
+
+// The content area holds at most one tab view; a removed view stays with its screen.
+void KJDemoViewController::clearContent() {
+    for (QWidget* view : subviews(m_outlets.contentView))
+        kit::removeFromSuperview(view);
+}
+
+void KJDemoViewController::showInContent(const std::shared_ptr<kit::ViewController>& screen) {
+    QWidget* view = screen->view();
+    view->setParent(m_outlets.contentView);
+    view->setGeometry(m_outlets.contentView->rect());
+    view->show();
+}

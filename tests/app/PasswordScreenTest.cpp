@@ -1,0 +1,373 @@
+// The password change, opened from the about box as the user opens it: the local checks in
+// order with their focus, the input limit, the change on the wire, the answers, the remembered
+// password left as it was, the inert tags, the generic answer handler that never ends the
+// application, and the way back to the about box.
+
+#include "tests/support/AppFixture.h"
+
+#include "app/KJUpdatePasswordViewController.h"
+#include "app/PopupShow.h"
+#include "kit/foundation/Preferences.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/View.h"
+#include "service/KJUTilePrject.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace {
+
+using testing_support::ScriptedResponse;
+
+const QString kRemembered = QStringLiteral("old-pass");
+
+QByteArray passwordAnswer(const QByteArray& typedObject) {
+    return R"({"resultTypper":{"objectType":9,"typedObject":)" + typedObject + "}}";
+}
+
+class PasswordScreenTest : public testing_support::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        // Logged in as "driver" with the remember switch: the password is in the secret store.
+        KJUTilePrject::saveDataToUserDefaulter(QStringLiteral("stored-name"),
+                                               KJPreferenceKey::name);
+        KJUTilePrject::saveDataToUserDefaulter(kRemembered, KJPreferenceKey::password);
+        appDelegate().setUserName(QStringLiteral("driver"));
+        auto root = std::make_shared<kit::ViewController>();
+        showInNavigation(root);
+        // Focus needs the active window.
+        window().show();
+        window().activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return window().isActiveWindow(); }));
+    }
+
+    // The about box with its button, and the password screen its button presents.
+    std::shared_ptr<KJUpdatePasswordViewController> openFromAboutBox() {
+        m_about = PopupShow::loadAboutBox();
+        PopupShow::showWithContentView(m_about, kit::Animated::Yes);
+        settle();
+        auto* button = kit::viewWithTag<kit::Button>(m_about, PopupShow::kChangePasswordButtonTag);
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return nullptr;
+        button->tap();
+        settle();
+        auto screen = std::dynamic_pointer_cast<KJUpdatePasswordViewController>(presented());
+        EXPECT_NE(screen, nullptr);
+        return screen;
+    }
+    // The screen presented over the popup, if any.
+    static std::shared_ptr<kit::ViewController> presented() {
+        auto root = kit::ModalPopup::shared().rootViewController();
+        return root ? root->presentedViewController() : nullptr;
+    }
+
+    static void fill(KJUpdatePasswordViewController& screen, const QString& old,
+                     const QString& fresh, const QString& again) {
+        screen.oldPassword()->setText(old);
+        screen.nPassword()->setText(fresh);
+        screen.againPassword()->setText(again);
+    }
+    static kit::TextField* focused(KJUpdatePasswordViewController& screen) {
+        for (kit::TextField* field :
+             {screen.oldPassword(), screen.nPassword(), screen.againPassword()})
+            if (field->isFirstResponder())
+                return field;
+        return nullptr;
+    }
+    int passwordRequests() {
+        int count = 0;
+        for (const auto& request : server().requests())
+            count += request.path == servicePath("modifyUserPassword.do");
+        return count;
+    }
+    // Commits and waits for the answer to be handled (an alert, or the answer's quiet path).
+    void commitAndWait(KJUpdatePasswordViewController& screen, int requestsBefore) {
+        screen.commitButton()->tap();
+        ASSERT_TRUE(waitUntil([&] { return passwordRequests() > requestsBefore; }));
+        testing_support::pumpFor(std::chrono::milliseconds(100));
+        clock().runPending();
+        settle();
+    }
+
+    // The about box's button again: a new password screen over the same about box.
+    std::shared_ptr<KJUpdatePasswordViewController> reopen() {
+        kit::viewWithTag<kit::Button>(m_about, PopupShow::kChangePasswordButtonTag)->tap();
+        settle();
+        return std::dynamic_pointer_cast<KJUpdatePasswordViewController>(presented());
+    }
+
+    QPointer<QWidget> m_about;
+};
+
+TEST_F(PasswordScreenTest, ChecksInOrderWithTheirFocusAndSendNothing) {
+    struct Case {
+        const char* name;
+        QString old, fresh, again;
+        bool remembered;
+        const char* message;
+        int field; // 0 old, 1 new, 2 again
+    };
+    const Case cases[] = {
+        {"all empty", "", "", "", true, "请输入旧密码！", 0},
+        {"old empty, new filled", "", "n", "n", true, "请输入旧密码！", 0},
+        {"wrong old", "old-pas", "n", "n", true, "输入的旧密码不正确，请重新输入！", 0},
+        {"old with a trailing space", "old-pass ", "n", "n", true,
+         "输入的旧密码不正确，请重新输入！", 0},
+        {"nothing remembered", "old-pass", "n", "n", false, "输入的旧密码不正确，请重新输入！", 0},
+        {"new empty", "old-pass", "", "x", true, "请输入新密码！", 1},
+        {"confirmation empty", "old-pass", "new-pass", "", true, "请输入确认密码密码！", 2},
+        {"last character differs", "old-pass", "new-pass1", "new-pass2", true,
+         "两次密码输入不一致，请重新输入！", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KJUTilePrject::saveDataToUserDefaulter(
+            c.remembered ? kit::Value(kRemembered) : kit::Value(), KJPreferenceKey::password);
+        auto screen = openFromAboutBox();
+        ASSERT_TRUE(screen);
+        fill(*screen, c.old, c.fresh, c.again);
+        clearAlerts();
+        screen->commitButton()->tap();
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_EQ(alerts()[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(alerts()[0].message, QString::fromUtf8(c.message));
+        EXPECT_EQ(alerts()[0].buttons, QStringList{QStringLiteral("确定")});
+        kit::TextField* expected[] = {screen->oldPassword(), screen->nPassword(),
+                                      screen->againPassword()};
+        EXPECT_EQ(focused(*screen), expected[c.field]);
+        testing_support::pumpFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(passwordRequests(), 0);
+        EXPECT_EQ(presented(), screen);
+        kit::AlertView::dismissAll();
+        kit::ModalPopup::shared().hide(kit::Animated::No);
+        screen->dismissViewController(kit::Animated::No);
+        settle();
+    }
+}
+
+TEST_F(PasswordScreenTest, ChangeGoesOutWithTheSessionUserAndBothPasswords) {
+    server().on(servicePath("modifyUserPassword.do"),
+                ScriptedResponse::json(passwordAnswer(R"({"resultCode":3})")));
+    auto screen = openFromAboutBox();
+    ASSERT_TRUE(screen);
+    // Spaces are characters: a new password of blanks is sent as it stands.
+    fill(*screen, kRemembered, QStringLiteral("  "), QStringLiteral("  "));
+    commitAndWait(*screen, 0);
+
+    const auto request = server().lastRequest();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, servicePath("modifyUserPassword.do"));
+    EXPECT_EQ(request.queryKeys(),
+              (QStringList{"requetType", "requestApi", "deviceType", "date",
+                           "loginCtxtInfo.userName", "loginCtxtInfo.useroldPassword",
+                           "loginCtxtInfo.userPassword", "loginCtxtInfo.newUserPassword"}));
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.userName"), QStringLiteral("driver"));
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.useroldPassword"), kRemembered);
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.userPassword"), kRemembered);
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.newUserPassword"), QStringLiteral("  "));
+    EXPECT_EQ(request.queryValue("requestApi"), QStringLiteral("modifyUserPassword.do"));
+    // No overlay, no alert for a code that is neither "1" nor "2"; the screen stays.
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(presented(), screen);
+}
+
+TEST_F(PasswordScreenTest, AnswersByResultCode) {
+    struct Case {
+        const char* name;
+        ScriptedResponse response;
+        const char* message; // nullptr: no alert
+        bool closes;
+    };
+    const Case cases[] = {
+        {"refused", ScriptedResponse::json(passwordAnswer(R"({"resultCode":"2"})")), "执行失败！",
+         false},
+        {"changed, number", ScriptedResponse::json(passwordAnswer(R"({"resultCode":1})")),
+         "修改成功！", true},
+        {"changed, text",
+         ScriptedResponse::json(passwordAnswer(R"({"resultCode":"1","resultDetailsCode":"5"})")),
+         "修改成功！", true},
+        {"other code", ScriptedResponse::json(passwordAnswer(R"({"resultCode":"20"})")), nullptr,
+         false},
+        {"no typed object", ScriptedResponse::json(R"({"statusCode":"200"})"), nullptr, false},
+        {"not JSON", ScriptedResponse::text("<html>busy</html>"), nullptr, false},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().once(servicePath("modifyUserPassword.do"), c.response);
+        auto screen = openFromAboutBox();
+        ASSERT_TRUE(screen);
+        fill(*screen, kRemembered, QStringLiteral("new-pass"), QStringLiteral("new-pass"));
+        clearAlerts();
+        commitAndWait(*screen, sent++);
+        if (c.message) {
+            ASSERT_EQ(alerts().size(), 1u);
+            EXPECT_EQ(alerts()[0].title, QStringLiteral("温馨提示"));
+            EXPECT_EQ(alerts()[0].message, QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(alerts().empty());
+        }
+        EXPECT_EQ(presented() == nullptr, c.closes);
+        // The fields keep their texts when the screen stays.
+        if (!c.closes) {
+            EXPECT_EQ(screen->nPassword()->text(), QStringLiteral("new-pass"));
+        }
+        // The remembered password is never changed by the screen.
+        EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::password).description(),
+                  kRemembered);
+        kit::AlertView::dismissAll();
+        if (auto still = presented())
+            still->dismissViewController(kit::Animated::No);
+        kit::ModalPopup::shared().hide(kit::Animated::No);
+        settle();
+    }
+    // Nothing of it reached the preferences file.
+    EXPECT_TRUE(kit::Preferences::standard().object(KJPreferenceKey::password).isNothing());
+}
+
+TEST_F(PasswordScreenTest, SecondChangeInTheSameRunIsCheckedAgainstTheRememberedPassword) {
+    server().on(servicePath("modifyUserPassword.do"),
+                ScriptedResponse::json(passwordAnswer(R"({"resultCode":"1"})")));
+    auto first = openFromAboutBox();
+    ASSERT_TRUE(first);
+    fill(*first, kRemembered, QStringLiteral("new-pass"), QStringLiteral("new-pass"));
+    commitAndWait(*first, 0);
+    ASSERT_EQ(alertMessages(), QStringList{QStringLiteral("修改成功！")});
+    kit::AlertView::dismissAll();
+    ASSERT_EQ(presented(), nullptr);
+    // The about box is still there underneath.
+    EXPECT_TRUE(kit::ModalPopup::shared().isShowing());
+
+    clearAlerts();
+    auto second = reopen();
+    ASSERT_TRUE(second);
+    fill(*second, QStringLiteral("new-pass"), QStringLiteral("newer"), QStringLiteral("newer"));
+    second->commitButton()->tap();
+    EXPECT_EQ(alertMessages(), QStringList{QStringLiteral("输入的旧密码不正确，请重新输入！")});
+    fill(*second, kRemembered, QStringLiteral("newer"), QStringLiteral("newer"));
+    commitAndWait(*second, 1);
+    EXPECT_EQ(server().lastRequest().queryValue("loginCtxtInfo.useroldPassword"), kRemembered);
+}
+
+TEST_F(PasswordScreenTest, TransferFailureLeavesOnlyTheDispatchersAlert) {
+    server().on(servicePath("modifyUserPassword.do"), ScriptedResponse::json("{}", 503));
+    auto screen = openFromAboutBox();
+    ASSERT_TRUE(screen);
+    fill(*screen, kRemembered, QStringLiteral("new-pass"), QStringLiteral("new-pass"));
+    commitAndWait(*screen, 0);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(presented(), screen);
+}
+
+TEST_F(PasswordScreenTest, InertTagsDoNothingAndCancelReturnsToTheAboutBox) {
+    auto screen = openFromAboutBox();
+    ASSERT_TRUE(screen);
+
+    // A commit button tagged 1 checks, shows and sends nothing, even with empty fields.
+    screen->commitButton()->setTag(KJUpdatePasswordViewController::kInertCommitTag);
+    screen->commitButton()->tap();
+    testing_support::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(passwordRequests(), 0);
+
+    // A cancel button tagged 0 does not close the screen.
+    screen->cancelButton()->setTag(KJUpdatePasswordViewController::kInertCancelTag);
+    screen->cancelButton()->tap();
+    settle();
+    EXPECT_EQ(presented(), screen);
+
+    // The form's own cancel button closes it; the about box shows again.
+    screen->cancelButton()->setTag(101);
+    screen->cancelButton()->tap();
+    settle();
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_TRUE(kit::ModalPopup::shared().isShowing());
+    EXPECT_EQ(kit::ModalPopup::shared().content(), m_about);
+    EXPECT_TRUE(m_about->isVisible());
+}
+
+TEST_F(PasswordScreenTest, InputLimitOfTwentyCharacters) {
+    auto screen = openFromAboutBox();
+    ASSERT_TRUE(screen);
+    const QString twenty(20, QLatin1Char('a'));
+    const QString paste(25, QLatin1Char('p'));
+
+    for (kit::TextField* field :
+         {screen->oldPassword(), screen->nPassword(), screen->againPassword()}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setText(QString());
+        field->becomeFirstResponder();
+        // Typing stops at 20.
+        EXPECT_EQ(field->typeText(twenty + QStringLiteral("b")), 20);
+        EXPECT_EQ(field->text(), twenty);
+        // Deleting always works.
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(field, &backspace);
+        EXPECT_EQ(field->text().size(), 19);
+        // A paste into a field of fewer than 20 characters is taken whole.
+        QApplication::clipboard()->setText(QStringLiteral("xyz"));
+        QKeyEvent pasteKey(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(field, &pasteKey);
+        EXPECT_EQ(field->text().size(), 22);
+        // Full: nothing more, but a deletion.
+        QApplication::sendEvent(field, &pasteKey);
+        EXPECT_EQ(field->text().size(), 22);
+        QApplication::sendEvent(field, &backspace);
+        EXPECT_EQ(field->text().size(), 21);
+        // A 25-character paste into an empty field.
+        field->setText(QString());
+        QApplication::clipboard()->setText(paste);
+        QApplication::sendEvent(field, &pasteKey);
+        EXPECT_EQ(field->text(), paste);
+    }
+}
+
+TEST_F(PasswordScreenTest, GenericAnswerHandlerNeverEndsTheApplication) {
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        const char* message; // nullptr: nothing shown
+    };
+    const Case cases[] = {
+        {"refused",
+         R"({"currentRequestURL":"modifyUserPassword.do","resultTypper":{"typedObject":{"resultCode":2}}})",
+         "执行失败！"},
+        {"changed",
+         R"({"currentRequestURL":"modifyUserPassword.do","resultTypper":{"typedObject":{"resultCode":"1","resultDetailsCode":4}}})",
+         "修改成功！"},
+        {"not found",
+         R"({"currentRequestURL":"modifyUserPassword.do","resultTypper":{"typedObject":{"resultCode":1,"resultDetailsCode":"5"}}})",
+         "没找到相应的信息！"},
+        {"details 20",
+         R"({"currentRequestURL":"modifyUserPassword.do","resultTypper":{"typedObject":{"resultCode":1,"resultDetailsCode":20}}})",
+         nullptr},
+        {"another action",
+         R"({"currentRequestURL":"login.do","resultTypper":{"typedObject":{"resultCode":2}}})",
+         nullptr},
+    };
+    auto screen = openFromAboutBox();
+    ASSERT_TRUE(screen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAlerts();
+        screen->receivesTheReturnedData(kit::Value::fromJson(c.answer));
+        if (c.message) {
+            ASSERT_EQ(alerts().size(), 1u);
+            EXPECT_EQ(alerts()[0].title, QStringLiteral("温馨提示"));
+            EXPECT_EQ(alerts()[0].message, QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(alerts().empty());
+        }
+        // It only shows: the screen stays either way.
+        EXPECT_EQ(presented(), screen);
+        kit::AlertView::dismissAll();
+    }
+}
+
+} // namespace
