@@ -1,8 +1,10 @@
 #include "app/ScreenScenes.h"
 
 #include "app/AppNames.h"
+#include "app/KJContactViewController.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
+#include "app/demo/KJDemoContactViewController.h"
 
 #include "kit/ui/Storyboard.h"
 
@@ -15,4 +17,8 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
         kit::Storyboard::form<Ui::KJLoginViewController>());
     storyboard.registerScene(SceneId::KJHomeViewController,
                              [] { return std::make_shared<KJHomeViewController>(); });
+    storyboard.registerScene(SceneId::KJContactViewController,
+                             [] { return std::make_shared<KJContactViewController>(); });
+    storyboard.registerScene(SceneId::KJDemoContactViewController,
+                             [] { return std::make_shared<KJDemoContactViewController>(); });
 }

@@ -26,7 +26,8 @@ namespace {
 
 // The calm ground and what is drawn over it.
 const QColor kGround(0xf2, 0xef, 0xe9);
-const QColor kGridLine(0x9a, 0xa5, 0xb1, 70);
+const QColor kGridLine(0x9a, 0xa5, 0xb1, 80);
+const QColor kMinorGridLine(0x9a, 0xa5, 0xb1, 28);
 const QColor kLabelText(0x6b, 0x76, 0x82);
 const QColor kLabelBack(255, 255, 255, 190);
 const QColor kInk(0x37, 0x41, 0x4d);
@@ -39,6 +40,10 @@ const QColor kShadow(0, 0, 0, 40);
 constexpr int kMargin = 10;
 constexpr int kButtonSize = 34;
 constexpr double kLabelFontSize = 9;
+// Longitude labels keep this far from the left edge (the latitude labels' place); latitude
+// labels keep above the band of the scale bar.
+constexpr double kLabelClearance = 40;
+constexpr double kScaleZone = 34;
 constexpr double kScaleFontSize = 10;
 constexpr double kCalloutFontSize = 13;
 constexpr double kHeadingRadius = 30;
@@ -306,8 +311,12 @@ void MapView::addAnnotation(const std::shared_ptr<Annotation>& annotation) {
     const QPointF spot = projection.pointForCoordinate(annotation->coordinate());
     if (pin && pin->animatesDrop() && annotation->coordinate().isValid()) {
         Entry& entry = m_entries.back();
-        const double fall = spot.y() - shownBounds().top() + view->height();
-        entry.dropOffset = -std::max(fall, 0.0);
+        // From above the top edge onto a spot in sight; from half the shown height onto one out
+        // of sight, so that a pin the map is about to move to still falls.
+        const QRect shown = shownBounds();
+        const bool inSight = spot.y() >= shown.top() && spot.y() <= shown.bottom();
+        entry.dropOffset =
+            -((inSight ? spot.y() - shown.top() : shown.height() / 2.0) + view->height());
         QPointer<MapView> self(this);
         QPointer<AnnotationView> dropped(view);
         const double start = entry.dropOffset;
@@ -553,36 +562,52 @@ void MapView::drawGrid(QPainter& painter, const MapProjection& projection) {
     const double step = gridStep();
     const Coordinate topLeft = projection.coordinateForPoint(shown.topLeft());
     const Coordinate bottomRight = projection.coordinateForPoint(shown.bottomRight());
-    painter.setFont(systemFont(kLabelFontSize));
 
-    const auto lines = [step](double from, double to) {
-        const double first = std::ceil(from / step);
-        const double last = std::floor(to / step);
-        return std::make_pair(first, std::min(last, first + kMaxGridLines));
+    // The numbers i of the lines i × every in from..to, at most kMaxGridLines of them.
+    const auto lines = [](double every, double from, double to) {
+        const double first = std::ceil(from / every);
+        return std::make_pair(first, std::min(std::floor(to / every), first + kMaxGridLines));
     };
-    painter.setPen(QPen(kGridLine, 1));
-    const auto [lonFirst, lonLast] = lines(topLeft.longitude, bottomRight.longitude);
+    const auto xOf = [&](double longitude) {
+        return projection.pointForCoordinate({m_center.latitude, longitude}).x();
+    };
+    const auto yOf = [&](double latitude) {
+        return projection.pointForCoordinate({latitude, m_center.longitude}).y();
+    };
+    const auto drawLines = [&](double every, const QColor& color) {
+        painter.setPen(QPen(color, 1));
+        const auto [lonFirst, lonLast] = lines(every, topLeft.longitude, bottomRight.longitude);
+        for (double i = lonFirst; i <= lonLast; ++i)
+            painter.drawLine(QPointF(xOf(i * every), shown.top()),
+                             QPointF(xOf(i * every), shown.bottom()));
+        const auto [latFirst, latLast] = lines(every, bottomRight.latitude, topLeft.latitude);
+        for (double i = latFirst; i <= latLast; ++i)
+            painter.drawLine(QPointF(shown.left(), yOf(i * every)),
+                             QPointF(shown.right(), yOf(i * every)));
+    };
+    // Faint lines between the labelled ones, a quarter or a fifth of a step apart.
+    const double leading = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    drawLines(step / (std::abs(leading - 2) < 1e-6 ? 4 : 5), kMinorGridLine);
+    drawLines(step, kGridLine);
+
+    // Labels: longitudes along the top edge, latitudes along the left edge, clear of each other,
+    // of the edges and of the scale bar.
+    painter.setFont(systemFont(kLabelFontSize));
+    const QFontMetricsF metrics(painter.font());
+    const double labelHeight = metrics.height() + 2;
+    const auto [lonFirst, lonLast] = lines(step, topLeft.longitude, bottomRight.longitude);
     for (double i = lonFirst; i <= lonLast; ++i) {
-        const double x = projection.pointForCoordinate({m_center.latitude, i * step}).x();
-        painter.drawLine(QPointF(x, shown.top()), QPointF(x, shown.bottom()));
+        const QString text = MapScale::longitudeLabel(i * step, step);
+        const double x = xOf(i * step) + 3;
+        if (x > shown.left() + kLabelClearance &&
+            x + metrics.horizontalAdvance(text) + 6 < shown.right() - 2)
+            drawLabel(painter, QPointF(x, shown.top() + 4), text);
     }
-    const auto [latFirst, latLast] = lines(bottomRight.latitude, topLeft.latitude);
+    const auto [latFirst, latLast] = lines(step, bottomRight.latitude, topLeft.latitude);
     for (double i = latFirst; i <= latLast; ++i) {
-        const double y = projection.pointForCoordinate({i * step, m_center.longitude}).y();
-        painter.drawLine(QPointF(shown.left(), y), QPointF(shown.right(), y));
-    }
-    // Labels: longitudes along the top edge, latitudes along the left edge, clear of each other.
-    const double labelHeight = QFontMetricsF(painter.font()).height() + 2;
-    for (double i = lonFirst; i <= lonLast; ++i) {
-        const double x = projection.pointForCoordinate({m_center.latitude, i * step}).x();
-        if (x > shown.left() + 40)
-            drawLabel(painter, QPointF(x + 3, shown.top() + 4),
-                      MapScale::longitudeLabel(i * step, step));
-    }
-    for (double i = latFirst; i <= latLast; ++i) {
-        const double y = projection.pointForCoordinate({i * step, m_center.longitude}).y();
-        if (y - labelHeight - 2 > shown.top() + labelHeight + 6)
-            drawLabel(painter, QPointF(shown.left() + 4, y - labelHeight - 2),
+        const double top = yOf(i * step) - labelHeight - 2;
+        if (top > shown.top() + labelHeight + 6 && top + labelHeight < shown.bottom() - kScaleZone)
+            drawLabel(painter, QPointF(shown.left() + 4, top),
                       MapScale::latitudeLabel(i * step, step));
     }
 }
