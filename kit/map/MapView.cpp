@@ -113,6 +113,15 @@ private:
     QString m_title;
 };
 
+// colour laid over ground: the same look as a translucent colour, drawn as an opaque one (opaque
+// lines fill their spans directly; translucent ones are blended, span by span).
+QColor over(const QColor& ground, const QColor& colour) {
+    const double a = colour.alphaF();
+    return QColor::fromRgbF(float(ground.redF() * (1 - a) + colour.redF() * a),
+                            float(ground.greenF() * (1 - a) + colour.greenF() * a),
+                            float(ground.blueF() * (1 - a) + colour.blueF() * a));
+}
+
 // Text on a light pill, so that it reads over any ground.
 void drawLabel(QPainter& p, const QPointF& topLeft, const QString& text) {
     const QFontMetricsF metrics(p.font());
@@ -574,21 +583,33 @@ void MapView::drawGrid(QPainter& painter, const MapProjection& projection) {
     const auto yOf = [&](double latitude) {
         return projection.pointForCoordinate({latitude, m_center.longitude}).y();
     };
+    // Straight lines without antialiasing: the fast way through the raster engine.
     const auto drawLines = [&](double every, const QColor& color) {
-        painter.setPen(QPen(color, 1));
+        std::vector<QLineF> segments;
         const auto [lonFirst, lonLast] = lines(every, topLeft.longitude, bottomRight.longitude);
-        for (double i = lonFirst; i <= lonLast; ++i)
-            painter.drawLine(QPointF(xOf(i * every), shown.top()),
-                             QPointF(xOf(i * every), shown.bottom()));
+        for (double i = lonFirst; i <= lonLast; ++i) {
+            const double x = std::round(xOf(i * every));
+            segments.emplace_back(x, shown.top(), x, shown.bottom());
+        }
         const auto [latFirst, latLast] = lines(every, bottomRight.latitude, topLeft.latitude);
-        for (double i = latFirst; i <= latLast; ++i)
-            painter.drawLine(QPointF(shown.left(), yOf(i * every)),
-                             QPointF(shown.right(), yOf(i * every)));
+        for (double i = latFirst; i <= latLast; ++i) {
+            const double y = std::round(yOf(i * every));
+            segments.emplace_back(shown.left(), y, shown.right(), y);
+        }
+        painter.setPen(QPen(color, 1));
+        painter.drawLines(segments.data(), int(segments.size()));
     };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     // Faint lines between the labelled ones, a quarter or a fifth of a step apart.
     const double leading = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-    drawLines(step / (std::abs(leading - 2) < 1e-6 ? 4 : 5), kMinorGridLine);
-    drawLines(step, kGridLine);
+    // Over a tile source's ground the lines stay translucent.
+    const auto colour = [&](const QColor& line) {
+        return m_tileSource ? line : over(kGround, line);
+    };
+    drawLines(step / (std::abs(leading - 2) < 1e-6 ? 4 : 5), colour(kMinorGridLine));
+    drawLines(step, colour(kGridLine));
+    painter.restore();
 
     // Labels: longitudes along the top edge, latitudes along the left edge, clear of each other,
     // of the edges and of the scale bar.
@@ -663,14 +684,12 @@ void MapView::drawScaleBar(QPainter& painter) {
     painter.setPen(QPen(kInk, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
 
-    QFont font = boldSystemFont(kScaleFontSize);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font);
+    // The length over a white halo: the text drawn around its place, then on it.
+    painter.setFont(boldSystemFont(kScaleFontSize));
     const QPointF textAt(left + 3, base - tick - 3);
-    QPainterPath halo;
-    halo.addText(textAt, font, bar.text);
-    painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(halo);
+    painter.setPen(QColor(255, 255, 255, 230));
+    for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+        painter.drawText(textAt + offset, bar.text);
     painter.setPen(kInk);
     painter.drawText(textAt, bar.text);
 }
