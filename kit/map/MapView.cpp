@@ -2,19 +2,17 @@
 
 #include "kit/map/Annotation.h"
 #include "kit/map/AnnotationView.h"
+#include "kit/map/CalloutView.h"
 #include "kit/map/MapManager.h"
+#include "kit/map/MapPainter.h"
 #include "kit/map/Overlay.h"
 #include "kit/map/PinView.h"
 #include "kit/map/TileSource.h"
 #include "kit/map/UserLocationAnnotation.h"
-#include "kit/ui/Font.h"
-#include "kit/ui/Image.h"
 #include "kit/ui/View.h"
 
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -24,33 +22,8 @@ namespace kit {
 
 namespace {
 
-// The calm ground and what is drawn over it.
-const QColor kGround(0xf2, 0xef, 0xe9);
-const QColor kGridLine(0x9a, 0xa5, 0xb1, 80);
-const QColor kMinorGridLine(0x9a, 0xa5, 0xb1, 28);
-const QColor kLabelText(0x6b, 0x76, 0x82);
-const QColor kLabelBack(255, 255, 255, 190);
-const QColor kInk(0x37, 0x41, 0x4d);
-const QColor kUserBlue(0x2f, 0x80, 0xed);
-const QColor kControlFace(255, 255, 255, 240);
-const QColor kControlPressed(0xe4, 0xe8, 0xec);
-const QColor kControlLine(0xd5, 0xda, 0xdf);
-const QColor kShadow(0, 0, 0, 40);
-
 constexpr int kMargin = 10;
 constexpr int kButtonSize = 34;
-constexpr double kLabelFontSize = 9;
-// Longitude labels keep this far from the left edge (the latitude labels' place); latitude
-// labels keep above the band of the scale bar.
-constexpr double kLabelClearance = 40;
-constexpr double kScaleZone = 34;
-constexpr double kScaleFontSize = 10;
-constexpr double kCalloutFontSize = 13;
-constexpr double kHeadingRadius = 30;
-constexpr double kHeadingSpread = 70; // degrees of the heading fan
-constexpr int kUserMarkSize = 22;
-// Lines drawn at most per direction, whatever the arithmetic says.
-constexpr int kMaxGridLines = 64;
 // Animated centring covers at most this many view sizes; farther moves jump.
 constexpr double kMaxAnimatedScreens = 4;
 
@@ -62,75 +35,6 @@ Coordinate unitCoordinate(QPointF point) {
     point.setX(point.x() - std::floor(point.x())); // longitudes wrap around
     point.setY(std::clamp(point.y(), 0.0, 1.0));
     return MapProjection::coordinateForWorldPoint(point, 1.0);
-}
-
-// The bubble with an annotation's title above its view. Takes no touches.
-class CalloutView : public QWidget {
-public:
-    static constexpr int kPointer = 7;
-    static constexpr int kPadding = 12;
-    static constexpr int kBodyHeight = 30;
-
-    explicit CalloutView(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("MapCallout"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFont(systemFont(kCalloutFontSize));
-    }
-    void setTitle(const QString& title) {
-        m_title = title;
-        resize(QFontMetrics(font()).horizontalAdvance(title) + 2 * kPadding,
-               kBodyHeight + kPointer + 2);
-        update();
-    }
-    const QString& title() const { return m_title; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF body(0.5, 0.5, width() - 1.0, kBodyHeight);
-        QPainterPath bubble;
-        bubble.addRoundedRect(body, 8, 8);
-        QPainterPath pointer;
-        const double mid = width() / 2.0;
-        pointer.moveTo(mid - kPointer, body.bottom() - 1);
-        pointer.lineTo(mid, body.bottom() + kPointer);
-        pointer.lineTo(mid + kPointer, body.bottom() - 1);
-        pointer.closeSubpath();
-        bubble = bubble.united(pointer);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kShadow);
-        p.drawPath(bubble.translated(0, 1));
-        p.setPen(QPen(kControlLine, 1));
-        p.setBrush(Qt::white);
-        p.drawPath(bubble);
-        p.setPen(kInk);
-        p.drawText(body, Qt::AlignCenter, m_title);
-    }
-
-private:
-    QString m_title;
-};
-
-// colour laid over ground: the same look as a translucent colour, drawn as an opaque one (opaque
-// lines fill their spans directly; translucent ones are blended, span by span).
-QColor over(const QColor& ground, const QColor& colour) {
-    const double a = colour.alphaF();
-    return QColor::fromRgbF(float(ground.redF() * (1 - a) + colour.redF() * a),
-                            float(ground.greenF() * (1 - a) + colour.greenF() * a),
-                            float(ground.blueF() * (1 - a) + colour.blueF() * a));
-}
-
-// Text on a light pill, so that it reads over any ground.
-void drawLabel(QPainter& p, const QPointF& topLeft, const QString& text) {
-    const QFontMetricsF metrics(p.font());
-    const QRectF box(topLeft, QSizeF(metrics.horizontalAdvance(text) + 6, metrics.height() + 2));
-    p.setPen(Qt::NoPen);
-    p.setBrush(kLabelBack);
-    p.drawRoundedRect(box, 3, 3);
-    p.setPen(kLabelText);
-    p.drawText(box, Qt::AlignCenter, text);
 }
 
 } // namespace
@@ -309,7 +213,7 @@ void MapView::addAnnotation(const std::shared_ptr<Annotation>& annotation) {
     connect(annotation.get(), &Annotation::changed, this, [this] {
         placeViews();
         if (auto selected = m_selected.lock(); selected && m_callout)
-            static_cast<CalloutView*>(m_callout.data())->setTitle(selected->title());
+            m_callout->setTitle(selected->title());
         placeCallout();
     });
     if (m_callout)
@@ -403,7 +307,7 @@ void MapView::selectAnnotation(const std::shared_ptr<Annotation>& annotation) {
     m_selected = annotation;
     if (!m_callout)
         m_callout = new CalloutView(this);
-    static_cast<CalloutView*>(m_callout.data())->setTitle(annotation->title());
+    m_callout->setTitle(annotation->title());
     m_callout->raise();
     m_callout->show();
     placeCallout();
@@ -548,186 +452,21 @@ void MapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const MapProjection projection = this->projection();
-    drawGround(painter, projection);
-    drawGrid(painter, projection);
+    const QRectF shown(m_shown.isValid() ? m_shown : rect());
+    MapPainter::drawGround(painter, QRectF(rect()), m_tileSource.get(), projection);
+    MapPainter::drawGrid(painter, shown, projection, gridStep(), m_tileSource != nullptr);
     for (const auto& overlay : m_overlays)
         overlay->draw(painter, projection);
-    drawUserMark(painter, projection);
-    drawScaleBar(painter);
-    drawZoomButtons(painter);
-}
-
-void MapView::drawGround(QPainter& painter, const MapProjection& projection) {
-    painter.fillRect(rect(), kGround);
-    if (m_tileSource) {
-        painter.save();
-        m_tileSource->draw(painter, projection, QRectF(rect()));
-        painter.restore();
-    }
-}
-
-void MapView::drawGrid(QPainter& painter, const MapProjection& projection) {
-    const QRectF shown(m_shown.isValid() ? m_shown : rect());
-    const double step = gridStep();
-    const Coordinate topLeft = projection.coordinateForPoint(shown.topLeft());
-    const Coordinate bottomRight = projection.coordinateForPoint(shown.bottomRight());
-
-    // The numbers i of the lines i × every in from..to, at most kMaxGridLines of them.
-    const auto lines = [](double every, double from, double to) {
-        const double first = std::ceil(from / every);
-        return std::make_pair(first, std::min(std::floor(to / every), first + kMaxGridLines));
-    };
-    const auto xOf = [&](double longitude) {
-        return projection.pointForCoordinate({m_center.latitude, longitude}).x();
-    };
-    const auto yOf = [&](double latitude) {
-        return projection.pointForCoordinate({latitude, m_center.longitude}).y();
-    };
-    // Straight lines without antialiasing: the fast way through the raster engine.
-    const auto drawLines = [&](double every, const QColor& color) {
-        std::vector<QLineF> segments;
-        const auto [lonFirst, lonLast] = lines(every, topLeft.longitude, bottomRight.longitude);
-        for (double i = lonFirst; i <= lonLast; ++i) {
-            const double x = std::round(xOf(i * every));
-            segments.emplace_back(x, shown.top(), x, shown.bottom());
-        }
-        const auto [latFirst, latLast] = lines(every, bottomRight.latitude, topLeft.latitude);
-        for (double i = latFirst; i <= latLast; ++i) {
-            const double y = std::round(yOf(i * every));
-            segments.emplace_back(shown.left(), y, shown.right(), y);
-        }
-        painter.setPen(QPen(color, 1));
-        painter.drawLines(segments.data(), int(segments.size()));
-    };
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    // Faint lines between the labelled ones, a quarter or a fifth of a step apart.
-    const double leading = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-    // Over a tile source's ground the lines stay translucent.
-    const auto colour = [&](const QColor& line) {
-        return m_tileSource ? line : over(kGround, line);
-    };
-    drawLines(step / (std::abs(leading - 2) < 1e-6 ? 4 : 5), colour(kMinorGridLine));
-    drawLines(step, colour(kGridLine));
-    painter.restore();
-
-    // Labels: longitudes along the top edge, latitudes along the left edge, clear of each other,
-    // of the edges and of the scale bar.
-    painter.setFont(systemFont(kLabelFontSize));
-    const QFontMetricsF metrics(painter.font());
-    const double labelHeight = metrics.height() + 2;
-    const auto [lonFirst, lonLast] = lines(step, topLeft.longitude, bottomRight.longitude);
-    for (double i = lonFirst; i <= lonLast; ++i) {
-        const QString text = MapScale::longitudeLabel(i * step, step);
-        const double x = xOf(i * step) + 3;
-        if (x > shown.left() + kLabelClearance &&
-            x + metrics.horizontalAdvance(text) + 6 < shown.right() - 2)
-            drawLabel(painter, QPointF(x, shown.top() + 4), text);
-    }
-    const auto [latFirst, latLast] = lines(step, bottomRight.latitude, topLeft.latitude);
-    for (double i = latFirst; i <= latLast; ++i) {
-        const double top = yOf(i * step) - labelHeight - 2;
-        if (top > shown.top() + labelHeight + 6 && top + labelHeight < shown.bottom() - kScaleZone)
-            drawLabel(painter, QPointF(shown.left() + 4, top),
-                      MapScale::latitudeLabel(i * step, step));
-    }
-}
-
-void MapView::drawUserMark(QPainter& painter, const MapProjection& projection) {
     const UserLocation& data = m_userAnnotation->userLocation();
-    if (!m_showsUserLocation || m_userView || !data.location)
-        return;
-    const QPointF spot = projection.pointForCoordinate(*data.location);
-    if (data.heading) {
-        QRadialGradient fan(spot, kHeadingRadius);
-        QColor inner = kUserBlue;
-        inner.setAlpha(120);
-        QColor outer = kUserBlue;
-        outer.setAlpha(0);
-        fan.setColorAt(0.2, inner);
-        fan.setColorAt(1, outer);
-        QPainterPath wedge;
-        wedge.moveTo(spot);
-        // Qt's angles run counter-clockwise from east; a heading runs clockwise from north.
-        const double middle = 90.0 - *data.heading;
-        wedge.arcTo(QRectF(spot.x() - kHeadingRadius, spot.y() - kHeadingRadius, 2 * kHeadingRadius,
-                           2 * kHeadingRadius),
-                    middle - kHeadingSpread / 2, kHeadingSpread);
-        wedge.closeSubpath();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fan);
-        painter.drawPath(wedge);
-    }
-    const QRectF mark(spot.x() - kUserMarkSize / 2.0, spot.y() - kUserMarkSize / 2.0, kUserMarkSize,
-                      kUserMarkSize);
-    const QPixmap image = imageNamed(QStringLiteral("map_user.png"));
-    painter.drawPixmap(mark, image, QRectF(image.rect()));
-}
-
-void MapView::drawScaleBar(QPainter& painter) {
-    const MapScale::ScaleBar bar = scaleBar();
-    if (bar.points <= 0)
-        return;
-    const QRectF shown(m_shown.isValid() ? m_shown : rect());
-    const double left = shown.left() + kMargin + 2;
-    const double base = shown.bottom() - kMargin - 2;
-    const double right = left + bar.points;
-    const double tick = 5;
-    QPainterPath path;
-    path.moveTo(left, base - tick);
-    path.lineTo(left, base);
-    path.lineTo(right, base);
-    path.lineTo(right, base - tick);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 255, 255, 220), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(path);
-    painter.setPen(QPen(kInk, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(path);
-
-    // The length over a white halo: the text drawn around its place, then on it.
-    painter.setFont(boldSystemFont(kScaleFontSize));
-    const QPointF textAt(left + 3, base - tick - 3);
-    painter.setPen(QColor(255, 255, 255, 230));
-    for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
-        painter.drawText(textAt + offset, bar.text);
-    painter.setPen(kInk);
-    painter.drawText(textAt, bar.text);
-}
-
-void MapView::drawZoomButtons(QPainter& painter) {
-    const QRectF in = zoomInButtonRect();
-    const QRectF out = zoomOutButtonRect();
-    const QRectF both = in.united(out);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kShadow);
-    painter.drawRoundedRect(both.translated(0, 1), 6, 6);
-    painter.setBrush(kControlFace);
-    painter.setPen(QPen(kControlLine, 1));
-    painter.drawRoundedRect(both.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    if (m_pressedControl != Control::None) {
-        painter.save();
-        painter.setClipRect(m_pressedControl == Control::ZoomIn ? in : out);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kControlPressed);
-        painter.drawRoundedRect(both.adjusted(1, 1, -1, -1), 6, 6);
-        painter.restore();
-    }
-    painter.setPen(QPen(kControlLine, 1));
-    painter.drawLine(QPointF(both.left() + 6, out.top()), QPointF(both.right() - 6, out.top()));
-
-    const double arm = 6.5;
-    const auto glyph = [&](const QRectF& box, bool plus, bool enabled) {
-        QColor ink = kInk;
-        if (!enabled)
-            ink.setAlpha(80);
-        painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c = box.center();
-        painter.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
-        if (plus)
-            painter.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
-    };
-    glyph(in, true, m_zoomLevel < kMaxZoomLevel);
-    glyph(out, false, m_zoomLevel > kMinZoomLevel);
+    if (m_showsUserLocation && !m_userView && data.location)
+        MapPainter::drawUserMark(painter, projection.pointForCoordinate(*data.location),
+                                 data.heading);
+    MapPainter::drawScaleBar(painter, shown, scaleBar());
+    const auto pressed = m_pressedControl == Control::ZoomIn    ? MapPainter::Pressed::ZoomIn
+                         : m_pressedControl == Control::ZoomOut ? MapPainter::Pressed::ZoomOut
+                                                                : MapPainter::Pressed::None;
+    MapPainter::drawZoomButtons(painter, zoomInButtonRect(), zoomOutButtonRect(), pressed,
+                                m_zoomLevel<kMaxZoomLevel, m_zoomLevel> kMinZoomLevel);
 }
 
 // Events

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/map/AnnotationView.h"
+#include "kit/map/CalloutView.h"
 #include "kit/map/Coordinate.h"
 #include "kit/map/MapProjection.h"
 #include "kit/map/MapScale.h"
@@ -141,11 +142,6 @@ private:
     void stopCentring();
     void refreshShownBounds();
     Control controlAt(const QPointF& point) const;
-    void drawGround(QPainter& painter, const MapProjection& projection);
-    void drawGrid(QPainter& painter, const MapProjection& projection);
-    void drawUserMark(QPainter& painter, const MapProjection& projection);
-    void drawScaleBar(QPainter& painter);
-    void drawZoomButtons(QPainter& painter);
 
     Coordinate m_center;
     double m_zoomLevel = kDefaultZoomLevel;
@@ -158,7 +154,7 @@ private:
     bool m_showsUserLocation = false;
     UserTrackingMode m_trackingMode = UserTrackingMode::None;
     std::weak_ptr<Annotation> m_selected;
-    QPointer<QWidget> m_callout;
+    QPointer<CalloutView> m_callout;
     QRect m_shown;
 
     Animation::Id m_centring = 0;

@@ -13,8 +13,8 @@ class MapProjection;
 class TileSource {
 public:
     virtual ~TileSource() = default;
-    // Draws what the source has for area (the view's points) through projection. A source whose
-    // tiles are not at hand yet draws what it has and calls back its map view to repaint later.
+    // Draws what the source has at hand for area (the view's points) through projection; the
+    // map view draws again at its next change. Must not block.
     virtual void draw(QPainter& painter, const MapProjection& projection, const QRectF& area) = 0;
 };
 
