@@ -3,6 +3,7 @@
 #include "app/AppNames.h"
 #include "app/KJChargeViewController.h"
 #include "app/KJClimateViewController.h"
+#include "app/KJContactViewController.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
 #include "app/KJMainViewController.h"
@@ -31,6 +32,8 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
                              [] { return std::make_shared<KJSettingsViewController>(); });
     storyboard.registerScene(SceneId::KJUpdatePasswordViewController,
                              [] { return std::make_shared<KJUpdatePasswordViewController>(); });
+    storyboard.registerScene(SceneId::KJContactViewController,
+                             [] { return std::make_shared<KJContactViewController>(); });
     registerDemoScenes(storyboard);
     // The tab container: the plain scene on the tall screen mode, the "…4" one on every other.
     storyboard.registerScene(

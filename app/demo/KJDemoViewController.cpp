@@ -3,7 +3,7 @@
 #include "app/AppNames.h"
 #include "app/demo/KJDemoChargeViewController.h"
 #include "app/demo/KJDemoClimateViewController.h"
-#include "app/demo/KJDemoFindCarScreen.h"
+#include "app/demo/KJDemoContactViewController.h"
 #include "app/demo/KJDemoHomeViewController.h"
 #include "app/demo/KJDemoSettingsViewController.h"
 #include "app/demo/KJDemoUpdateViewController.h"
@@ -122,8 +122,8 @@ void KJDemoViewController::findCarBtn(kit::Button*) {
 
     if (auto screen = screenForTab(kFindCarTabTag)) {
         showInContent(screen);
-        if (auto findCar = std::dynamic_pointer_cast<KJDemoFindCarScreen>(screen))
-            findCar->setFindCar(m_findBtnSelect);
+        if (m_contactVC)
+            m_contactVC->setFindCar(m_findBtnSelect);
     }
 
     const kit::Value autoID = KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID);
@@ -171,7 +171,7 @@ std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag)
         return m_updateVC;
     case kFindCarTabTag:
         if (!m_contactVC)
-            m_contactVC = make<kit::ViewController>(SceneId::KJDemoContactViewController);
+            m_contactVC = make<KJDemoContactViewController>(SceneId::KJDemoContactViewController);
         return m_contactVC;
     case kPreheatTabTag:
         // A new pre-heat screen at every press; a reply poll the previous one started goes on.
@@ -182,15 +182,28 @@ std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag)
     }
 }
 
-// The content area holds at most one tab view; a removed view stays with its screen.
+// The content area holds at most one tab view; a removed view stays with its screen. The
+// find-car screen alone is told when it appears and disappears: it places the car on the map
+// only when it appears, and would otherwise never show it.
 void KJDemoViewController::clearContent() {
+    const bool findCarShown = m_contactVC && m_contactVC->isViewLoaded() &&
+                              m_contactVC->view()->parentWidget() == m_outlets.contentView;
+    if (findCarShown)
+        m_contactVC->beginAppearanceTransition(false, kit::Animated::No);
     for (QWidget* view : subviews(m_outlets.contentView))
         kit::removeFromSuperview(view);
+    if (findCarShown)
+        m_contactVC->endAppearanceTransition();
 }
 
 void KJDemoViewController::showInContent(const std::shared_ptr<kit::ViewController>& screen) {
     QWidget* view = screen->view();
+    const bool findCar = screen == m_contactVC;
+    if (findCar)
+        screen->beginAppearanceTransition(true, kit::Animated::No);
     view->setParent(m_outlets.contentView);
     view->setGeometry(m_outlets.contentView->rect());
     view->show();
+    if (findCar)
+        screen->endAppearanceTransition();
 }

@@ -9,6 +9,7 @@
 // the container does (with the tab's panel steps), keeps a dashboard off screen for the reports
 // it stores, hides and shows its bar around the composer, and picks a vehicle as its list does.
 
+#include "tests/app/EndToEndSupport.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SimProcess.h"
 
@@ -120,8 +121,7 @@ private:
 };
 
 QString scriptPath(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("scripts/")) +
-           QString::fromLatin1(name);
+    return testing_support::endToEndScriptPath(name);
 }
 
 // Runs a script on the main window; the status and the message of its end.
