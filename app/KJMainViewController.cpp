@@ -1,7 +1,12 @@
 #include "app/KJMainViewController.h"
 
 #include "app/AppNames.h"
+#include "app/KJChargeViewController.h"
+#include "app/KJClimateViewController.h"
+#include "app/KJContactViewController.h"
 #include "app/KJHomeViewController.h"
+#include "app/KJSettingsViewController.h"
+#include "app/KJUpdateViewController.h"
 #include "app/PopupShow.h"
 
 #include "kit/components/ModalPopup.h"
@@ -34,6 +39,11 @@ kit::Value storedText(const QString& key) {
     return value.isNothing() ? kit::Value() : kit::Value(value.description());
 }
 
+// A stored value formatted as "%@": "(null)" when absent, which matches no compared value.
+QString storedFormatted(const QString& key) {
+    return KJUTilePrject::receiveValueForKey(key).description();
+}
+
 // A value for a title or a label: its text, a number's decimal text, empty for none or null.
 QString textOf(const kit::Value& value) {
     return value.isNothing() || value.isNull() ? QString() : value.description();
@@ -42,11 +52,6 @@ QString textOf(const kit::Value& value) {
 // An observer for a handler that does not read the notification.
 template <class F> auto ignoringNotification(F handler) {
     return [handler = std::move(handler)](const kit::Notification&) { handler(); };
-}
-
-template <class T> std::shared_ptr<T> instantiate(QLatin1String identifier) {
-    return std::dynamic_pointer_cast<T>(
-        kit::Storyboard::main().instantiateViewController(QString(identifier)));
 }
 
 } // namespace
@@ -94,7 +99,7 @@ void KJMainViewController::loadView() {
 void KJMainViewController::viewDidLoad() {
     DZBaseViewController::viewDidLoad();
 
-    // Holds back the main thread, and everything on it, as the service expects of a new session.
+    // Blocks the main thread, and everything on it, for the whole pause.
     kit::sleepForTimeInterval(kLoadingPause);
 
     m_ui.btnView->move(m_ui.btnView->x(), kTabBarTop);
@@ -262,34 +267,34 @@ void KJMainViewController::btnClick(kit::Button* sender) {
         setContactIsContact(false);
         break;
     case Charge:
-        if (!m_chargeVC)
-            m_chargeVC = instantiate<kit::ViewController>(SceneId::KJChargeViewController);
+        ensure(m_chargeVC, SceneId::KJChargeViewController);
         showInContent(m_chargeVC);
         setUpChargeScreen();
         setContactIsContact(false);
         break;
     case Climate:
-        if (!m_climateVC)
-            m_climateVC = instantiate<kit::ViewController>(SceneId::KJClimateViewController);
+        ensure(m_climateVC, SceneId::KJClimateViewController);
         showInContent(m_climateVC);
         setUpClimateScreen();
         setContactIsContact(false);
         break;
     case Update:
-        if (!m_updateVC)
-            m_updateVC = instantiate<kit::ViewController>(SceneId::KJUpdateViewController);
+        ensure(m_updateVC, SceneId::KJUpdateViewController);
         setContactIsContact(false);
         showInContent(m_updateVC);
         break;
     case Contact:
-        if (!m_contactVC)
-            m_contactVC = instantiate<kit::ViewController>(SceneId::KJContactViewController);
-        // FIXME: isReash, isFindCar and isContact to yes once the find-car screen exists.
+        ensure(m_contactVC, SceneId::KJContactViewController);
+        if (m_contactVC) {
+            m_contactVC->setIsReash(true);
+            m_contactVC->setIsFindCar(true);
+            m_contactVC->setIsContact(true);
+        }
         showInContent(m_contactVC);
+        contactAppears();
         break;
     case Settings:
-        if (!m_settingVC)
-            m_settingVC = instantiate<kit::ViewController>(SceneId::KJSettingsViewController);
+        ensure(m_settingVC, SceneId::KJSettingsViewController);
         showInContent(m_settingVC);
         setUpSettingsScreen();
         setContactIsContact(false);
@@ -316,10 +321,15 @@ void KJMainViewController::findCarBtn(kit::Button*) {
     clearContent();
     m_findBtnSelect = !m_findBtnSelect;
     m_ui.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机") : QStringLiteral("寻车"));
-    // FIXME: isFindCar (when it exists), isReash and findCar once the find-car screen exists.
+    if (m_findBtnSelect && m_contactVC)
+        m_contactVC->setIsFindCar(true);
+    ensure(m_contactVC, SceneId::KJContactViewController);
     if (!m_contactVC)
-        m_contactVC = instantiate<kit::ViewController>(SceneId::KJContactViewController);
+        return;
+    m_contactVC->setIsReash(true);
     showInContent(m_contactVC);
+    m_contactVC->setFindCar(m_findBtnSelect);
+    contactAppears();
 }
 
 void KJMainViewController::showupdateTime(const kit::Notification&) {
@@ -382,8 +392,28 @@ void KJMainViewController::receivesTheReturnedData(const kit::Value& answer) {
 // Helpers
 
 void KJMainViewController::clearContent() {
+    const bool contactShown = isShownInContent(m_contactVC);
+    if (contactShown)
+        m_contactVC->beginAppearanceTransition(false, kit::Animated::No);
     for (auto* child : m_ui.contentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         kit::removeFromSuperview(child);
+    if (contactShown)
+        m_contactVC->endAppearanceTransition();
+}
+
+bool KJMainViewController::isShownInContent(
+    const std::shared_ptr<kit::ViewController>& screen) const {
+    return screen && screen->isViewLoaded() && screen->view()->parentWidget() == m_ui.contentView;
+}
+
+// The find-car screen places the car on the map when it appears (and then only every 30
+// seconds): it alone of the tab screens is told when its view comes and goes, once the
+// container has set what it asks of it.
+void KJMainViewController::contactAppears() {
+    if (!isShownInContent(m_contactVC))
+        return;
+    m_contactVC->beginAppearanceTransition(true, kit::Animated::No);
+    m_contactVC->endAppearanceTransition();
 }
 
 void KJMainViewController::showInContent(const std::shared_ptr<kit::ViewController>& screen) {
@@ -395,9 +425,15 @@ void KJMainViewController::showInContent(const std::shared_ptr<kit::ViewControll
     view->show();
 }
 
+template <class Screen>
+void KJMainViewController::ensure(std::shared_ptr<Screen>& field, QLatin1String scene) {
+    if (!field)
+        field = std::dynamic_pointer_cast<Screen>(
+            kit::Storyboard::main().instantiateViewController(QString(scene)));
+}
+
 void KJMainViewController::ensureHome() {
-    if (!m_homeVC)
-        m_homeVC = instantiate<KJHomeViewController>(SceneId::KJHomeViewController);
+    ensure(m_homeVC, SceneId::KJHomeViewController);
 }
 
 void KJMainViewController::postRefreshDate() {
@@ -406,17 +442,44 @@ void KJMainViewController::postRefreshDate() {
 }
 
 void KJMainViewController::setUpChargeScreen() {
-    // FIXME: view1, view2, chageLbl, chagestatus and mainCheck once the charging screen exists.
+    if (!m_chargeVC)
+        return;
+    const QString step = storedFormatted(KJPreferenceKey::chargingStep);
+    const bool charging = step == QLatin1String("1") || step == QLatin1String("2");
+    m_chargeVC->view2()->hide();
+    m_chargeVC->view1()->show();
+    // The start question ends in an ASCII question mark, the stop question in a full-width one.
+    m_chargeVC->chageLbl()->setText(charging ? QStringLiteral("您是否需要结束充电？")
+                                             : QStringLiteral("您是否需要开始充电?"));
+    m_chargeVC->setChagestatus(charging ? QStringLiteral("1") : QStringLiteral("0"));
+    m_chargeVC->setMainCheck(QStringLiteral("1"));
 }
 
 void KJMainViewController::setUpClimateScreen() {
-    // FIXME: view1, view2, img, imageView, btn and climatestatus once the climate screen exists.
+    if (!m_climateVC)
+        return;
+    m_climateVC->view2()->hide();
+    m_climateVC->view1()->show();
+    const bool on = storedFormatted(KJPreferenceKey::airControllerStatus) == QLatin1String("1");
+    m_climateVC->img()->setVisible(!on);
+    if (auto* animated = m_climateVC->imageView())
+        animated->setVisible(on);
+    m_climateVC->btn()->setTitle(on ? QStringLiteral("关闭空调") : QStringLiteral("打开空调"));
+    m_climateVC->setClimatestatus(on ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
 void KJMainViewController::setUpSettingsScreen() {
-    // FIXME: view1, view2, view3, chagestatus and mainCheck once the pre-heat screen exists.
+    if (!m_settingVC)
+        return;
+    const bool off = storedFormatted(KJPreferenceKey::hotMrgModeState) == QLatin1String("0");
+    m_settingVC->view2()->setVisible(!off);
+    m_settingVC->view3()->hide();
+    m_settingVC->view1()->setVisible(off);
+    m_settingVC->setChagestatus(off ? QStringLiteral("1") : QStringLiteral("0"));
+    m_settingVC->setMainCheck(QStringLiteral("1"));
 }
 
-void KJMainViewController::setContactIsContact(bool) {
-    // FIXME: the find-car screen's isContact once that screen exists.
+void KJMainViewController::setContactIsContact(bool isContact) {
+    if (m_contactVC)
+        m_contactVC->setIsContact(isContact);
 }

@@ -23,7 +23,12 @@ namespace kit {
 struct Notification;
 class TableViewCell;
 } // namespace kit
+class KJChargeViewController;
+class KJClimateViewController;
+class KJContactViewController;
 class KJHomeViewController;
+class KJSettingsViewController;
+class KJUpdateViewController;
 class VKCarListRequest;
 
 // The tab container of the logged-in application: a content area that shows one of six tab
@@ -36,8 +41,10 @@ class VKCarListRequest;
 //
 // Tab screens are made from the storyboard when first needed and kept as long as the container;
 // they are not child screens: showing one moves its view into the content area, so they receive
-// no appearance events. A scene that the storyboard does not have leaves its tab empty. A tab
-// screen that outlives the container (its own timer keeps it) keeps its view. Main thread only.
+// no appearance events, but for the find-car screen, which is told when its view comes and goes
+// (it places the car on the map when it appears). A scene that the storyboard does not have
+// leaves its tab empty. A tab screen that outlives the container (its own timer keeps it) keeps
+// its view. Main thread only.
 class KJMainViewController : public DZBaseViewController,
                              public kit::TableViewDataSource,
                              public kit::TableViewDelegate {
@@ -150,11 +157,11 @@ public:
     qint32 currentPage() const { return m_currentPage; }
     const std::shared_ptr<VKCarListRequest>& carListRequest() const { return m_carListRequest; }
     const std::shared_ptr<KJHomeViewController>& homeVC() const { return m_homeVC; }
-    const std::shared_ptr<kit::ViewController>& chargeVC() const { return m_chargeVC; }
-    const std::shared_ptr<kit::ViewController>& climateVC() const { return m_climateVC; }
-    const std::shared_ptr<kit::ViewController>& updateVC() const { return m_updateVC; }
-    const std::shared_ptr<kit::ViewController>& contactVC() const { return m_contactVC; }
-    const std::shared_ptr<kit::ViewController>& settingVC() const { return m_settingVC; }
+    const std::shared_ptr<KJChargeViewController>& chargeVC() const { return m_chargeVC; }
+    const std::shared_ptr<KJClimateViewController>& climateVC() const { return m_climateVC; }
+    const std::shared_ptr<KJUpdateViewController>& updateVC() const { return m_updateVC; }
+    const std::shared_ptr<KJContactViewController>& contactVC() const { return m_contactVC; }
+    const std::shared_ptr<KJSettingsViewController>& settingVC() const { return m_settingVC; }
 
 protected:
     // Builds the form and wires the tab buttons, the latest-report and find-car buttons.
@@ -163,8 +170,14 @@ protected:
 private:
     // Removes every view from the content area (tab views stay with their screens).
     void clearContent();
+    // Whether screen's view is the one in the content area.
+    bool isShownInContent(const std::shared_ptr<kit::ViewController>& screen) const;
+    // Tells the find-car screen, when its view is in the content area, that it appears.
+    void contactAppears();
     // Puts screen's view into the content area, filling it; nothing for no screen.
     void showInContent(const std::shared_ptr<kit::ViewController>& screen);
+    // The tab screen in field, made from the storyboard's scene when there is none yet.
+    template <class Screen> void ensure(std::shared_ptr<Screen>& field, QLatin1String scene);
     // Selects the tab buttons for which selected(tag) holds and deselects the others.
     template <class Pred> void selectTabs(Pred selected);
     // Makes the dashboard when it does not exist yet.
@@ -184,11 +197,11 @@ private:
     Outlets m_ui;
 
     std::shared_ptr<KJHomeViewController> m_homeVC;
-    std::shared_ptr<kit::ViewController> m_chargeVC;
-    std::shared_ptr<kit::ViewController> m_climateVC;
-    std::shared_ptr<kit::ViewController> m_updateVC;
-    std::shared_ptr<kit::ViewController> m_contactVC;
-    std::shared_ptr<kit::ViewController> m_settingVC;
+    std::shared_ptr<KJChargeViewController> m_chargeVC;
+    std::shared_ptr<KJClimateViewController> m_climateVC;
+    std::shared_ptr<KJUpdateViewController> m_updateVC;
+    std::shared_ptr<KJContactViewController> m_contactVC;
+    std::shared_ptr<KJSettingsViewController> m_settingVC;
     kit::ViewRef<kit::TableView> m_carTable;
     kit::List m_carList;
     qint32 m_pageIndex = 1;

@@ -6,12 +6,21 @@
 #include "tests/support/AppFixture.h"
 
 #include "app/AppNames.h"
+#include "app/FindCarMap.h"
+#include "app/KJChargeViewController.h"
+#include "app/KJClimateViewController.h"
+#include "app/KJContactViewController.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJMainViewController.h"
+#include "app/KJSettingsViewController.h"
+#include "app/KJUpdateViewController.h"
 
 #include "kit/components/ModalPopup.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Preferences.h"
+#include "kit/foundation/Timer.h"
+#include "kit/map/MapView.h"
+#include "kit/map/PointAnnotation.h"
 #include "kit/net/HttpEngine.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Image.h"
@@ -64,6 +73,12 @@ protected:
 
     // Answers still on their way reach their screens while the server stands.
     void TearDown() override {
+        // A find-car screen's refresh runs for the life of the process; a test ends it here.
+        for (const auto& weak : m_contacts)
+            if (auto contact = weak.lock())
+                if (auto timer = contact->refreshTimer())
+                    timer->invalidate();
+        FindCarMap::reset();
         waitUntil([] {
             auto& engine = kit::HttpEngine::shared();
             return engine.runningCount() == 0 && engine.waitingCount() == 0;
@@ -106,6 +121,7 @@ protected:
     std::shared_ptr<kit::NavigationController> m_navigation;
     std::shared_ptr<int> m_observer = std::make_shared<int>();
     std::vector<kit::Value> m_refreshes;
+    std::vector<std::weak_ptr<KJContactViewController>> m_contacts;
 };
 
 // Both scenes: the same widgets, laid out for their screen; loading pauses 3 seconds on the
@@ -410,6 +426,138 @@ TEST_F(MainScreenTest, TabSwitch) {
     kit::Preferences::standard().removeObject(KJPreferenceKey::autoID);
     main->tabButton(100)->tap();
     EXPECT_TRUE(m_refreshes.back().isNothing());
+}
+
+// Every showing of the charging, climate and pre-heat tabs sets up their screens (made once)
+// from the stored "chargingStep", "airControllerStatus" and "hotMrgModeState", formatted as text:
+// an absent key matches none of the compared values.
+TEST_F(MainScreenTest, TabsSetUpTheirScreensFromTheStore) {
+    auto main = open();
+    const QString start = QStringLiteral("您是否需要开始充电?"); // an ASCII question mark
+    const QString stop = QStringLiteral("您是否需要结束充电？");
+    const std::pair<kit::Value, bool> charging[] = {
+        {kit::Value(), false},   {kit::Value("0"), false}, {kit::Value("1"), true},
+        {kit::Value("2"), true}, {kit::Value(2), true},    {kit::Value("3"), false},
+    };
+    std::shared_ptr<KJChargeViewController> charge;
+    for (const auto& [step, isCharging] : charging) {
+        SCOPED_TRACE(step.description().toStdString());
+        KJUTilePrject::saveDataToUserDefaulter(step, KJPreferenceKey::chargingStep);
+        if (charge) {
+            charge->view1()->hide();
+            charge->view2()->show();
+            charge->setMainCheck(QStringLiteral("0"));
+        }
+        main->tabButton(101)->tap();
+        ASSERT_TRUE(main->chargeVC());
+        if (!charge)
+            charge = main->chargeVC();
+        EXPECT_EQ(main->chargeVC(), charge);
+        EXPECT_EQ(content(*main), std::vector<QWidget*>{charge->view()});
+        EXPECT_TRUE(charge->view2()->isHidden());
+        EXPECT_FALSE(charge->view1()->isHidden());
+        EXPECT_EQ(charge->chageLbl()->text(), isCharging ? stop : start);
+        EXPECT_EQ(charge->chagestatus(), isCharging ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(charge->mainCheck(), QStringLiteral("1"));
+    }
+
+    const std::pair<kit::Value, bool> climates[] = {
+        {kit::Value(), false}, {kit::Value("1"), true},  {kit::Value("0"), false},
+        {kit::Value(1), true}, {kit::Value("2"), false},
+    };
+    for (const auto& [status, on] : climates) {
+        SCOPED_TRACE(status.description().toStdString());
+        KJUTilePrject::saveDataToUserDefaulter(status, KJPreferenceKey::airControllerStatus);
+        main->tabButton(102)->tap();
+        auto climate = main->climateVC();
+        ASSERT_TRUE(climate);
+        EXPECT_EQ(content(*main), std::vector<QWidget*>{climate->view()});
+        EXPECT_TRUE(climate->view2()->isHidden());
+        EXPECT_FALSE(climate->view1()->isHidden());
+        EXPECT_EQ(climate->img()->isHidden(), on);
+        ASSERT_TRUE(climate->imageView());
+        EXPECT_EQ(climate->imageView()->isHidden(), !on);
+        EXPECT_EQ(climate->btn()->title(),
+                  on ? QStringLiteral("关闭空调") : QStringLiteral("打开空调"));
+        EXPECT_EQ(climate->climatestatus(), on ? QStringLiteral("2") : QStringLiteral("1"));
+    }
+
+    const std::pair<kit::Value, bool> preheats[] = {
+        {kit::Value("0"), true},  {kit::Value(), false},    {kit::Value(0), true},
+        {kit::Value("1"), false}, {kit::Value("2"), false},
+    };
+    for (const auto& [state, off] : preheats) {
+        SCOPED_TRACE(state.description().toStdString());
+        KJUTilePrject::saveDataToUserDefaulter(state, KJPreferenceKey::hotMrgModeState);
+        main->tabButton(105)->tap();
+        auto preheat = main->settingVC();
+        ASSERT_TRUE(preheat);
+        EXPECT_EQ(content(*main), std::vector<QWidget*>{preheat->view()});
+        EXPECT_EQ(preheat->view1()->isHidden(), !off);
+        EXPECT_EQ(preheat->view2()->isHidden(), off);
+        EXPECT_TRUE(preheat->view3()->isHidden());
+        EXPECT_EQ(preheat->chagestatus(), off ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(preheat->mainCheck(), QStringLiteral("1"));
+    }
+
+    main->tabButton(103)->tap();
+    ASSERT_TRUE(main->updateVC());
+    EXPECT_EQ(content(*main), std::vector<QWidget*>{main->updateVC()->view()});
+}
+
+// The find-car screen: its tab sets isReash, isFindCar and isContact, every other tab clears
+// isContact; the find-car button sets isReash and findCar. The screen is told when its view comes
+// and goes, after those settings, so it centres the map where the container asks at once.
+TEST_F(MainScreenTest, FindCarScreen) {
+    KJUTilePrject::saveDataToUserDefaulter("22.543096", KJPreferenceKey::lat);
+    KJUTilePrject::saveDataToUserDefaulter("114.057865", KJPreferenceKey::lon);
+    const auto centre = [&] {
+        clock().advance(kit::MapView::kCentringDuration);
+        return FindCarMap::sharedMapView()->centerCoordinate();
+    };
+    const auto near = [](kit::Coordinate a, kit::Coordinate b) {
+        return std::abs(a.latitude - b.latitude) < 1e-9 &&
+               std::abs(a.longitude - b.longitude) < 1e-9;
+    };
+
+    // The find-car button first: the screen is made, centred on the phone.
+    auto main = open();
+    main->outlets().findCarBtn->tap();
+    auto contact = main->contactVC();
+    ASSERT_TRUE(contact);
+    m_contacts.push_back(contact);
+    EXPECT_TRUE(contact->findCar());
+    EXPECT_FALSE(contact->isContact());
+    EXPECT_TRUE(contact->isVisible());
+    EXPECT_EQ(content(*main), std::vector<QWidget*>{contact->view()});
+    const kit::Coordinate pin = FindCarMap::carAnnotation()->coordinate();
+    EXPECT_TRUE(near(centre(), FindCarMap::lastUserCoordinate()));
+    ASSERT_FALSE(near(pin, FindCarMap::lastUserCoordinate()));
+
+    // The tab: the same screen, shown for the tab, centred on the car once the button is off.
+    main->outlets().findCarBtn->tap();
+    EXPECT_FALSE(contact->findCar());
+    EXPECT_TRUE(near(centre(), pin));
+    main->tabButton(101)->tap();
+    EXPECT_FALSE(contact->isVisible());
+    EXPECT_FALSE(contact->isContact());
+    main->tabButton(104)->tap();
+    EXPECT_EQ(main->contactVC(), contact);
+    EXPECT_TRUE(contact->isContact());
+    EXPECT_TRUE(contact->isVisible());
+    EXPECT_FALSE(contact->isReash()); // taken by the rebuild when it appeared
+    EXPECT_TRUE(near(centre(), pin));
+    for (int tag : {100, 102, 103, 105}) {
+        main->tabButton(104)->tap();
+        main->tabButton(tag)->tap();
+        EXPECT_FALSE(contact->isContact()) << tag;
+        EXPECT_FALSE(contact->isVisible()) << tag;
+    }
+    // "KJChargeMessage" leaves the find-car screen's flags alone.
+    main->tabButton(104)->tap();
+    kit::NotificationCenter::defaultCenter().post(NotificationName::KJChargeMessage);
+    EXPECT_TRUE(contact->isContact());
+    EXPECT_FALSE(contact->isVisible());
 }
 
 // A tab other than the dashboard chosen before the first list answer: the answer adds no

@@ -2,9 +2,10 @@
 // port, reached through the dispatcher's test seam), in this process and on the system clock:
 // start screen, login with the demo account, vehicle lookup, the tab container on every tab, the
 // vehicle list's second page and the pick of another vehicle, whose report the dashboard shows.
-// The script is the one the phone executable runs (tests/app/scripts/login_session.txt); its
-// screenshots are written per screen mode under the build folder.
+// The scripts are the ones the phone executable runs (tests/app/scripts/login_session.txt, then
+// tabs_session.txt); their screenshots are written per screen mode under the build folder.
 
+#include "tests/app/EndToEndSupport.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SimProcess.h"
@@ -13,7 +14,6 @@
 #include "app/AppNames.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJMainViewController.h"
-#include "phone/ScriptRunner.h"
 
 #include "kit/components/Banner.h"
 #include "kit/foundation/Preferences.h"
@@ -88,17 +88,10 @@ TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
     kit::Window::main().setRootViewController(root);
     kit::Window::main().show();
 
-    QFile scriptFile(QStringLiteral(EVREMOTE_LOGIN_SCRIPT));
-    ASSERT_TRUE(scriptFile.open(QIODevice::ReadOnly));
-    QString parseError;
-    auto steps = ScriptRunner::parse(QString::fromUtf8(scriptFile.readAll()), scriptFile.fileName(),
-                                     &parseError);
-    ASSERT_TRUE(steps) << parseError.toStdString();
-    ScriptRunner runner(kit::Window::main(), std::move(*steps), scriptFile.fileName());
-    std::optional<std::pair<int, QString>> result;
-    runner.start([&](int status, const QString& message) { result.emplace(status, message); });
-    ASSERT_TRUE(testing_support::pumpUntil([&] { return result.has_value(); }, 90s));
-    EXPECT_EQ(result->first, 0) << result->second.toStdString();
+    for (const char* script : {"login_session.txt", "tabs_session.txt"}) {
+        const auto [status, message] = testing_support::runEndToEndScript(script);
+        ASSERT_EQ(status, 0) << message.toStdString();
+    }
 
     // On a slow machine the answers and the state-of-charge reveal may outlast the script's
     // waits: give them time before looking.
@@ -129,16 +122,16 @@ TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
     EXPECT_EQ(main->pageIndex(), 2);
     EXPECT_FALSE(main->carTable()->tableFooterView());
     // Every tab whose screen the storyboard has was made.
-    const std::pair<QLatin1String, std::shared_ptr<kit::ViewController>> tabs[] = {
-        {SceneId::KJHomeViewController, main->homeVC()},
-        {SceneId::KJChargeViewController, main->chargeVC()},
-        {SceneId::KJClimateViewController, main->climateVC()},
-        {SceneId::KJUpdateViewController, main->updateVC()},
-        {SceneId::KJContactViewController, main->contactVC()},
-        {SceneId::KJSettingsViewController, main->settingVC()},
+    const std::pair<QLatin1String, bool> tabs[] = {
+        {SceneId::KJHomeViewController, bool(main->homeVC())},
+        {SceneId::KJChargeViewController, bool(main->chargeVC())},
+        {SceneId::KJClimateViewController, bool(main->climateVC())},
+        {SceneId::KJUpdateViewController, bool(main->updateVC())},
+        {SceneId::KJContactViewController, bool(main->contactVC())},
+        {SceneId::KJSettingsViewController, bool(main->settingVC())},
     };
-    for (const auto& [scene, screen] : tabs)
-        EXPECT_EQ(bool(screen), kit::Storyboard::main().hasScene(scene)) << scene.data();
+    for (const auto& [scene, made] : tabs)
+        EXPECT_EQ(made, kit::Storyboard::main().hasScene(scene)) << scene.data();
 
     // The pick made the eleventh vehicle the current one; the dashboard shows its report (a
     // full battery) and the report coloured the vehicle button by its link type.

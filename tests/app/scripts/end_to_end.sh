@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs a scripted phone session against evremote-sim.
 #
-#   end_to_end.sh SIM PHONE SCRIPT OUTDIR SCREEN_MODE
+#   end_to_end.sh SIM PHONE SCRIPT OUTDIR SCREEN_MODE [SCRIPT...]
 #
+# Further scripts go on where the one before ends: the phone runs them as one session.
 # The phone speaks to the compiled-in service port 5006 and has no option to change it. So the
 # session runs in a network namespace of its own when the system allows one (its loopback is
 # private: port 5006 is free there and parallel runs cannot meet); otherwise on the host's
@@ -26,7 +27,10 @@ if [ "${EVREMOTE_E2E_NETNS:-}" != 1 ]; then
 fi
 
 rm -rf "$OUT" && mkdir -p "$OUT/data" || exit 1
-SIM=$(realpath "$SIM") PHONE=$(realpath "$PHONE") SCRIPT=$(realpath "$SCRIPT") OUT=$(realpath "$OUT")
+shift 5
+cat "$SCRIPT" "$@" >"$OUT/session.txt" || exit 1
+SIM=$(realpath "$SIM") PHONE=$(realpath "$PHONE") OUT=$(realpath "$OUT")
+SCRIPT="$OUT/session.txt"
 cd "$OUT" || exit 1
 
 "$SIM" --port "$PORT" >sim.out 2>sim.log &
