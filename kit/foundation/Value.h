@@ -142,7 +142,8 @@ public:
     Value at(qsizetype index) const;
 
     // JSON with a top level object or array; anything else (a bare value, an empty or broken
-    // body) gives nothing. Integers stay integers.
+    // body, nesting deeper than 256 levels) gives nothing. Integers stay integers. Linear in the
+    // size of the text, however many keys its objects hold.
     static Value fromJson(const QByteArray& json);
     // Compact JSON. Nothing and the JSON null are written as null, an object by its description.
     QByteArray toJson() const;

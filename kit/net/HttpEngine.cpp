@@ -195,7 +195,8 @@ struct HttpEngine::Impl {
                                     ? CURLM_OUT_OF_MEMORY
                                     : curl_multi_add_handle(multi, transfer->handle->easy);
         if (added != CURLM_OK) {
-            idleHandles.push_back(std::move(transfer->handle));
+            if (transfer->handle->easy) // none when libcurl could not make one
+                idleHandles.push_back(std::move(transfer->handle));
             QMetaObject::invokeMethod(
                 &context,
                 [operation = std::move(transfer->operation)] {
