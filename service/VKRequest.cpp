@@ -95,17 +95,24 @@ QString callDate() {
     return text;
 }
 
-// The parameters of one record class in the order they go out: each property's slot (its
-// position in the record's property list; one past the last stands for "date") under its wire
-// key. The dispatcher has always sent them as it renamed them: "date" added after the
-// properties, then each key that VKWireKeyRule changes added anew at the end and the old one
-// removed. The same steps, run once per class on the slots, give the table.
-using WireLayout = std::vector<std::pair<QString, qsizetype>>;
+// What the dispatcher needs of one record class, made once per class: the names of its
+// properties, and the parameters in the order they go out, each as the slot of its value (the
+// property's position; one past the last stands for "date") under its wire key. The
+// dispatcher has always sent them as it renamed them: "date" added after the properties, then
+// each key that VKWireKeyRule changes added anew at the end and the old one removed. The same
+// steps, run on the slots, give the order.
+struct RecordLayout {
+    std::vector<QString> propertyNames;
+    std::vector<std::pair<QString, qsizetype>> wire;
+};
 
-WireLayout makeWireLayout(const std::vector<VKBaseRequestModel::Property>& properties) {
+RecordLayout makeRecordLayout(const std::vector<VKBaseRequestModel::Property>& properties) {
+    RecordLayout layout;
     kit::Dictionary slotByKey;
-    for (size_t slot = 0; slot < properties.size(); ++slot)
-        slotByKey.insert(QString::fromLatin1(properties[slot].name), qint64(slot));
+    for (size_t slot = 0; slot < properties.size(); ++slot) {
+        layout.propertyNames.push_back(QString::fromLatin1(properties[slot].name));
+        slotByKey.insert(layout.propertyNames.back(), qint64(slot));
+    }
     slotByKey.insert(kDateKey, qint64(properties.size()));
     for (const QString& property : slotByKey.keys()) {
         const QString key = VKWireKeyRule::parameterKey(property);
@@ -114,18 +121,17 @@ WireLayout makeWireLayout(const std::vector<VKBaseRequestModel::Property>& prope
         slotByKey.insert(key, slotByKey.value(property));
         slotByKey.remove(property);
     }
-    WireLayout layout;
     for (const auto& [key, slot] : slotByKey)
-        layout.emplace_back(key, qsizetype(slot.longLongValue()));
+        layout.wire.emplace_back(key, qsizetype(slot.longLongValue()));
     return layout;
 }
 
-const WireLayout& wireLayout(const VKBaseRequestModel& record,
-                             const std::vector<VKBaseRequestModel::Property>& properties) {
-    static std::unordered_map<std::type_index, WireLayout> layouts;
+const RecordLayout& recordLayout(const VKBaseRequestModel& record,
+                                 const std::vector<VKBaseRequestModel::Property>& properties) {
+    static std::unordered_map<std::type_index, RecordLayout> layouts;
     auto it = layouts.find(typeid(record));
     if (it == layouts.end())
-        it = layouts.emplace(typeid(record), makeWireLayout(properties)).first;
+        it = layouts.emplace(typeid(record), makeRecordLayout(properties)).first;
     return it->second;
 }
 
@@ -134,11 +140,12 @@ kit::Value valueOrNull(const kit::Value& value) {
 }
 
 // The record's properties under their own names, then "date": what "request:" shows.
-kit::Dictionary propertyDictionary(const std::vector<VKBaseRequestModel::Property>& properties,
+kit::Dictionary propertyDictionary(const RecordLayout& layout,
+                                   const std::vector<VKBaseRequestModel::Property>& properties,
                                    const QString& date) {
     kit::Dictionary out;
-    for (const auto& property : properties)
-        out.insert(QString::fromLatin1(property.name), valueOrNull(*property.value));
+    for (size_t i = 0; i < properties.size(); ++i)
+        out.insert(layout.propertyNames[i], valueOrNull(*properties[i].value));
     out.insert(kDateKey, date);
     return out;
 }
@@ -206,13 +213,14 @@ bool VKRequest::isWellFormedActionPath(const QString& requestApi) {
 void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullptr_t,
                                     RequestFinish requestFinish, RequestFaile requestFaile) {
     const std::vector<VKBaseRequestModel::Property> properties = record.properties();
+    const RecordLayout& layout = recordLayout(record, properties);
     const QString date = callDate();
     logLine("request:", [&] {
-        return QString::fromUtf8(kit::maskedJson(propertyDictionary(properties, date)));
+        return QString::fromUtf8(kit::maskedJson(propertyDictionary(layout, properties, date)));
     });
 
     kit::Dictionary parameters;
-    for (const auto& [key, slot] : wireLayout(record, properties))
+    for (const auto& [key, slot] : layout.wire)
         parameters.insert(key, slot < qsizetype(properties.size())
                                    ? valueOrNull(*properties[size_t(slot)].value)
                                    : kit::Value(date));
