@@ -33,9 +33,10 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
 }
 
 qsizetype Dictionary::find(QStringView key) const {
-    if (!m_index.empty()) {
-        const auto it = m_index.find(key);
-        return it == m_index.end() ? -1 : qsizetype(it->second);
+    if (!m_index.isEmpty()) {
+        // A key borrowed for the lookup: no copy of its characters.
+        const auto it = m_index.constFind(QString::fromRawData(key.data(), key.size()));
+        return it == m_index.cend() ? -1 : *it;
     }
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].first == key)
@@ -46,7 +47,7 @@ qsizetype Dictionary::find(QStringView key) const {
 
 void Dictionary::reindexFrom(size_t position) {
     for (size_t i = position; i < m_entries.size(); ++i)
-        m_index.insert_or_assign(m_entries[i].first, i);
+        m_index.insert(m_entries[i].first, qsizetype(i));
 }
 
 bool Dictionary::contains(QStringView key) const {
@@ -59,12 +60,16 @@ Value Dictionary::value(QStringView key) const {
 }
 
 void Dictionary::insert(const QString& key, Value value) {
-    if (!m_index.empty()) {
-        const auto [it, added] = m_index.try_emplace(key, m_entries.size());
-        if (added)
+    if (!m_index.isEmpty()) {
+        // One lookup: a new key enters the index with the default position, then gets its own.
+        const qsizetype known = m_index.size();
+        qsizetype& position = m_index[key];
+        if (m_index.size() == known) {
+            m_entries[size_t(position)].second = std::move(value);
+        } else {
+            position = qsizetype(m_entries.size());
             m_entries.emplace_back(key, std::move(value));
-        else
-            m_entries[it->second].second = std::move(value);
+        }
         return;
     }
     if (const qsizetype position = find(key); position >= 0) {
@@ -80,10 +85,10 @@ void Dictionary::remove(QStringView key) {
     const qsizetype position = find(key);
     if (position < 0)
         return;
-    if (!m_index.empty())
-        m_index.erase(m_index.find(key));
+    if (!m_index.isEmpty())
+        m_index.remove(m_entries[size_t(position)].first);
     m_entries.erase(m_entries.begin() + position);
-    if (!m_index.empty())
+    if (!m_index.isEmpty())
         reindexFrom(size_t(position));
 }
 

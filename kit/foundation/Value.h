@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHashFunctions>
+#include <QHash>
 #include <QLatin1String>
 #include <QString>
 #include <QStringView>
@@ -12,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,22 +55,13 @@ public:
 private:
     static constexpr size_t kIndexedSize = 16;
 
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(QStringView key) const { return qHash(key); }
-    };
-    struct KeyEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const { return a == b; }
-    };
-
     // The position of key in m_entries, or -1.
     qsizetype find(QStringView key) const;
     void reindexFrom(size_t position);
 
     std::vector<Entry> m_entries;
     // Key to position; empty while the dictionary is smaller than kIndexedSize.
-    std::unordered_map<QString, size_t, KeyHash, KeyEqual> m_index;
+    QHash<QString, qsizetype> m_index;
 };
 
 using List = std::vector<Value>;
