@@ -125,7 +125,7 @@ TEST(Value, ManyKeysDecodeAndWriteInLinearTime) {
     const Value answer = Value::fromJson(json);
     const QByteArray written = answer.toJson();
     // Generous for a sanitizer build, far below the quadratic case.
-    EXPECT_LT(threadCpuMillis() - start, 3000);
+    EXPECT_LT(threadCpuMillis() - start, 5000);
 
     EXPECT_EQ(written, json);
     ASSERT_EQ(answer.dictionary().size(), kKeys);

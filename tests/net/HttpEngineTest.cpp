@@ -188,10 +188,9 @@ TEST_F(HttpEngineTest, BodyBeyondTheLimitFailsTheTransfer) {
 TEST_F(HttpEngineTest, TrickledBodyFailsWhenTheTransferOutlastsItsLimit) {
     EXPECT_EQ(HttpRequest().transferTimeout, 5min);
 
-    // One byte every 0.1 s keeps the idle timeout from ever running out.
+    // One byte every 0.1 s: data keeps moving, so only the whole transfer's limit can end it.
     server.on("/trickle", ScriptedResponse::streamed("x", 100ms));
     HttpRequest r = request("GET", "/trickle");
-    r.idleTimeout = 1s;
     r.transferTimeout = 1500ms;
     QElapsedTimer elapsed;
     elapsed.start();
