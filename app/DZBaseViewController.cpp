@@ -10,6 +10,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "service/KJUTilePrject.h"
+#include "service/PercentEncoding.h"
 #include "service/RequestRecords.h"
 #include "service/VKRequest.h"
 
@@ -165,7 +166,7 @@ void DZBaseViewController::simCertRequestFaile(const kit::HttpError& error) {
 // the value of "iccid", never the host, the path or further parameters of the address. An iccid
 // shorter than the page expects is sent whole; the page reports it.
 QUrl DZBaseViewController::realNamePageAddress(const QString& iccid) {
-    const QByteArray value = QUrl::toPercentEncoding(firstCharacters(iccid, kIccidLength));
+    const QByteArray value = percentEncoded(firstCharacters(iccid, kIccidLength));
     return QUrl::fromEncoded(QByteArrayLiteral("https://") +
                                  QByteArrayLiteral(EVREMOTE_REALNAME_HOST) +
                                  QByteArrayLiteral("/tsp/h5/realName/redirect?iccid=") + value,

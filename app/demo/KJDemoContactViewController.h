@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/demo/KJDemoFindCarScreen.h"
+
 #include "kit/map/LocationService.h"
 #include "kit/map/MapView.h"
 #include "kit/ui/ViewController.h"
@@ -16,6 +18,7 @@ struct Notification;
 // dropping purple pin on the shared map. Rebuilds only when it appears, centring first on the
 // phone and then on the phone or the car as findCar says. Main thread only.
 class KJDemoContactViewController : public kit::ViewController,
+                                    public KJDemoFindCarScreen,
                                     public kit::MapViewDelegate,
                                     public kit::LocationServiceDelegate {
 public:
@@ -43,7 +46,7 @@ public:
 
     // Set by the demonstration container: centre on the phone (yes) or on the car (no).
     bool findCar() const { return m_findCar; }
-    void setFindCar(bool findCar) { m_findCar = findCar; }
+    void setFindCar(bool findCar) override { m_findCar = findCar; }
 
 private:
     void rebuild();

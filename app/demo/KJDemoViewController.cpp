@@ -3,7 +3,7 @@
 #include "app/AppNames.h"
 #include "app/demo/KJDemoChargeViewController.h"
 #include "app/demo/KJDemoClimateViewController.h"
-#include "app/demo/KJDemoContactViewController.h"
+#include "app/demo/KJDemoFindCarScreen.h"
 #include "app/demo/KJDemoHomeViewController.h"
 #include "app/demo/KJDemoSettingsViewController.h"
 #include "app/demo/KJDemoUpdateViewController.h"
@@ -122,8 +122,8 @@ void KJDemoViewController::findCarBtn(kit::Button*) {
 
     if (auto screen = screenForTab(kFindCarTabTag)) {
         showInContent(screen);
-        if (m_contactVC)
-            m_contactVC->setFindCar(m_findBtnSelect);
+        if (auto findCar = std::dynamic_pointer_cast<KJDemoFindCarScreen>(screen))
+            findCar->setFindCar(m_findBtnSelect);
     }
 
     const kit::Value autoID = KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID);
@@ -171,7 +171,7 @@ std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag)
         return m_updateVC;
     case kFindCarTabTag:
         if (!m_contactVC)
-            m_contactVC = make<KJDemoContactViewController>(SceneId::KJDemoContactViewController);
+            m_contactVC = make<kit::ViewController>(SceneId::KJDemoContactViewController);
         return m_contactVC;
     case kPreheatTabTag:
         // A new pre-heat screen at every press; a reply poll the previous one started goes on.

@@ -14,7 +14,6 @@
 class KJDemoHomeViewController;
 class KJDemoChargeViewController;
 class KJDemoClimateViewController;
-class KJDemoContactViewController;
 class KJDemoUpdateViewController;
 class KJDemoSettingsViewController;
 
@@ -67,7 +66,7 @@ public:
     const std::shared_ptr<KJDemoChargeViewController>& chargeVC() const { return m_chargeVC; }
     const std::shared_ptr<KJDemoClimateViewController>& climateVC() const { return m_climateVC; }
     const std::shared_ptr<KJDemoUpdateViewController>& updateVC() const { return m_updateVC; }
-    const std::shared_ptr<KJDemoContactViewController>& contactVC() const { return m_contactVC; }
+    const std::shared_ptr<kit::ViewController>& contactVC() const { return m_contactVC; }
     const std::shared_ptr<KJDemoSettingsViewController>& settingVC() const { return m_settingVC; }
 
     // Outlets, from whichever form built the view.
@@ -103,6 +102,6 @@ private:
     std::shared_ptr<KJDemoChargeViewController> m_chargeVC;
     std::shared_ptr<KJDemoClimateViewController> m_climateVC;
     std::shared_ptr<KJDemoUpdateViewController> m_updateVC;
-    std::shared_ptr<KJDemoContactViewController> m_contactVC;
+    std::shared_ptr<kit::ViewController> m_contactVC;
     std::shared_ptr<KJDemoSettingsViewController> m_settingVC;
 };
