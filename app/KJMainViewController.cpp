@@ -63,7 +63,17 @@ KJMainViewController::KJMainViewController(Layout layout) : m_layout(layout) {
         useForm(std::get<Ui::KJMainViewController>(m_form));
 }
 
-KJMainViewController::~KJMainViewController() = default;
+// A find-car screen that outlives the container (its refresh keeps it) is no longer the tab
+// shown: it must not raise its alerts from now on.
+KJMainViewController::~KJMainViewController() {
+    if (!m_contactVC)
+        return;
+    if (isShownInContent(m_contactVC)) {
+        m_contactVC->beginAppearanceTransition(false, kit::Animated::No);
+        m_contactVC->endAppearanceTransition();
+    }
+    m_contactVC->setIsContact(false);
+}
 
 kit::Button* KJMainViewController::tabButton(int tag) const {
     if (!m_ui.btnView)

@@ -32,6 +32,7 @@
 
 #include <QGraphicsDropShadowEffect>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -558,6 +559,40 @@ TEST_F(MainScreenTest, FindCarScreen) {
     kit::NotificationCenter::defaultCenter().post(NotificationName::KJChargeMessage);
     EXPECT_TRUE(contact->isContact());
     EXPECT_FALSE(contact->isVisible());
+}
+
+// A find-car screen that outlives its container (its refresh keeps it) is no longer the tab
+// shown: without a stored car position, its refresh raises no alert any more.
+TEST_F(MainScreenTest, FindCarScreenOutlivingTheContainerRaisesNoAlert) {
+    const auto noPositionAlerts = [&] {
+        return std::count_if(alerts().begin(), alerts().end(), [](const auto& alert) {
+            return alert.message == QStringLiteral("当前网络环境差，无法定位");
+        });
+    };
+    std::weak_ptr<KJMainViewController> weakMain;
+    std::shared_ptr<KJContactViewController> contact;
+    {
+        auto main = open();
+        ASSERT_TRUE(waitUntil([&] { return main->homeVC() != nullptr; }));
+        main->tabButton(104)->tap();
+        contact = main->contactVC();
+        ASSERT_TRUE(contact);
+        m_contacts.push_back(contact);
+        EXPECT_EQ(noPositionAlerts(), 1);
+        kit::AlertView::dismissAll();
+        clock().advance(KJContactViewController::kRefreshInterval);
+        EXPECT_EQ(noPositionAlerts(), 2);
+        kit::AlertView::dismissAll();
+        weakMain = main;
+        m_navigation->popViewController(kit::Animated::No);
+    }
+    settle();
+    ASSERT_TRUE(weakMain.expired());
+    EXPECT_FALSE(contact->isContact());
+    EXPECT_FALSE(contact->isVisible());
+    ASSERT_TRUE(contact->refreshTimer());
+    clock().advance(2 * KJContactViewController::kRefreshInterval);
+    EXPECT_EQ(noPositionAlerts(), 2);
 }
 
 // A tab other than the dashboard chosen before the first list answer: the answer adds no
