@@ -344,7 +344,7 @@ void KJMainViewController::findCarBtn(kit::Button*) {
 
 void KJMainViewController::showupdateTime(const kit::Notification&) {
     m_ui.updateBtn->setTitle(QStringLiteral("     最新上报 "));
-    const QString connectType = storedText(KJPreferenceKey::connectType).description();
+    const QString connectType = storedFormatted(KJPreferenceKey::connectType);
     const bool reachable = connectType == QLatin1String("1") || connectType == QLatin1String("3");
     m_ui.vehicleBtn->setTitleColor(reachable ? kReachableColor : kUnreachableColor);
 }

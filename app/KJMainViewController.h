@@ -11,7 +11,8 @@
 #include "ui_KJMainViewController.h"
 #include "ui_KJMainViewController4.h"
 
-#include <QPointer>
+#include <QColor>
+#include <QLatin1String>
 #include <QRect>
 #include <QSize>
 #include <QString>
