@@ -203,8 +203,11 @@ TEST_F(MainScreenTest, VehicleListPageByPageOnTheWire) {
     EXPECT_EQ(first.queryValue("vehicleCtxtInfo.pageArgument.isAutoCount"), "true");
     EXPECT_EQ(first.queryValue("vehicleCtxtInfo.pageArgument.pageSize"), "10");
     EXPECT_EQ(first.queryValue("vehicleCtxtInfo.pageArgument.pageNo"), "1");
-    for (const char* key : {"requetType", "requestApi", "deviceType", "date"})
-        EXPECT_TRUE(first.hasQuery(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(first.queryKeys(), (QStringList{"requetType", "requestApi", "deviceType", "date",
+                                              "vehicleCtxtInfo.pageArgument.isAutoCount",
+                                              "vehicleCtxtInfo.pageArgument.pageSize",
+                                              "vehicleCtxtInfo.pageArgument.pageNo"}));
+    EXPECT_EQ(first.queryValue("requestApi"), "queryAutoSummariesLikeLicense.do");
 
     // The footer; the about box now shows its change-password button.
     auto* footer = qobject_cast<kit::Button*>(main->carTable()->tableFooterView());
