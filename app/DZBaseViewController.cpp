@@ -13,6 +13,7 @@
 #include "service/PercentEncoding.h"
 #include "service/RequestRecords.h"
 #include "service/VKRequest.h"
+#include "service/VKResponse.h"
 
 #include <QRandomGenerator>
 #include <QUrl>
@@ -136,15 +137,8 @@ void DZBaseViewController::simCert() {
 // Answers
 
 void DZBaseViewController::simCertRequestFinish(const kit::Value& answer) {
-    const kit::Value statusCode = answer["statusCode"];
-    const kit::Value responseCode = answer["responseCode"];
-    const kit::Value message = answer["message"];
-    const kit::Value iccid = answer["iccid"];
-
-    const bool succeeded = statusCode.longLongValue() == 200 && responseCode.longLongValue() == 1 &&
-                           !Helper::isEmptyOrNull(iccid);
-    if (succeeded) {
-        const QUrl address = realNamePageAddress(iccid.description());
+    if (VKResponse::isSimDataSuccess(answer)) {
+        const QUrl address = realNamePageAddress(VKResponse::iccid(answer).description());
         if (address.isValid())
             kit::Application::shared().openURL(address);
         else
@@ -154,7 +148,8 @@ void DZBaseViewController::simCertRequestFinish(const kit::Value& answer) {
     }
     KJUTilePrject::showAlertView(
         QStringLiteral("温馨提示"),
-        QStringLiteral("%1[%2]").arg(message.description(), statusCode.description()));
+        QStringLiteral("%1[%2]").arg(VKResponse::message(answer).description(),
+                                     VKResponse::statusCode(answer).description()));
 }
 
 void DZBaseViewController::simCertRequestFaile(const kit::HttpError& error) {
