@@ -85,6 +85,12 @@ inline void PrintTo(const ScreenMode& mode, std::ostream* out) {
     *out << mode.pixels.width() << 'x' << mode.pixels.height();
 }
 
+// What a session replaces besides the dispatcher's address.
+struct EndToEndOptions {
+    // Points the message gateway at the simulator's and lets the device send texts.
+    bool textMessages = false;
+};
+
 // A session of the whole application at the screen mode of the test's parameter. launch()
 // starts it; TearDown puts back every setting it replaced and ends evremote-sim. A session's
 // tests are instantiated for both modes:
@@ -101,11 +107,6 @@ public:
     }
 
 protected:
-    struct Options {
-        // Points the message gateway at the simulator's and lets the device send texts.
-        bool textMessages = false;
-    };
-
     static void SetUpTestSuite() {
         QApplication::setFont(kit::systemFont(17));
         evremoteInitResources();
@@ -125,7 +126,7 @@ protected:
     // EVREMOTE_SCREENSHOT_DIR/<prefix>WxH and makes it the working folder, and launches the
     // application with the storyboard's initial screen on the shown main window. A fatal failure
     // when something of it fails: call it inside ASSERT_NO_FATAL_FAILURE.
-    void launch(const char* screenshotPrefix, Options options = {}) {
+    void launch(const char* screenshotPrefix, EndToEndOptions options = {}) {
         const QSize pixels = GetParam().pixels;
         std::string error;
         SimProcess::Options simOptions;

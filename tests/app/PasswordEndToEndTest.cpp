@@ -52,7 +52,7 @@ TEST_P(PasswordEndToEndTest, ChangeFromTheAboutBoxThenOnlyTheNewPasswordLogsIn) 
     ASSERT_TRUE(runScript("password_login_session.txt"));
     const auto second = container();
     ASSERT_TRUE(second);
-    EXPECT_NE(second, first.lock());
+    EXPECT_NE(second.get(), first.lock().get());
     EXPECT_EQ(containers(), 1);
     expectScreenshots({"about.png", "password.png", "about-again.png", "password-check.png",
                        "password-filled.png", "password-changed.png", "about-after-change.png",
