@@ -21,6 +21,8 @@ namespace {
 constexpr int kBoxWidth = 270;
 constexpr int kButtonHeight = 44;
 constexpr int kMargin = 16;
+// The card is opaque: nothing of the screen behind shows through its text.
+const QColor kCardColour(248, 248, 248);
 
 // The on-screen form of the visible alert: a dimmed full-window layer with the alert box.
 class AlertWidget : public QWidget {
@@ -45,7 +47,7 @@ protected:
         const QRect b = box();
         QPainterPath path;
         path.addRoundedRect(b, 12, 12);
-        p.fillPath(path, QColor(248, 248, 248, 250));
+        p.fillPath(path, kCardColour);
 
         int y = b.top() + 20;
         const QRect textArea(b.left() + kMargin, 0, kBoxWidth - 2 * kMargin, 10000);
