@@ -35,21 +35,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-            hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // Waits until fd can be read (or written); false on a timeout or an error.
 bool waitFor(int fd, short events, int timeoutSeconds) {
     pollfd p{fd, events, 0};
@@ -110,6 +95,21 @@ void refuse(Response& res, int status, const std::string& message) {
 enum class Read { Complete, Closed, Refused };
 
 } // namespace
+
+std::string percentDecoded(const std::string& text, Plus plus) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+            hexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i] == '+' && plus == Plus::Blank ? ' ' : text[i];
+        }
+    }
+    return out;
+}
 
 std::string Request::header(const std::string& name) const {
     for (const auto& [key, value] : headers)
@@ -354,7 +354,7 @@ void Server::serveConnection(int fd, std::string remoteAddress, int remotePort) 
                 refuse(res, 400, "malformed request line");
                 return Read::Refused;
             }
-            req.path = percentDecoded(req.target.substr(0, req.target.find('?')));
+            req.path = percentDecoded(req.target.substr(0, req.target.find('?')), Plus::Kept);
             keepAlive = version != "HTTP/1.0";
 
             std::size_t lines = 0;

@@ -88,6 +88,11 @@ private:
     std::set<int> m_connections;
 };
 
+// text with its percent escapes decoded; a malformed escape stays as it is. A form-encoded query
+// reads "+" as a blank, a path keeps it.
+enum class Plus { Kept, Blank };
+std::string percentDecoded(const std::string& text, Plus plus);
+
 // The standard reason phrase of a status ("Not Found"), "Unknown" for others.
 const char* reasonPhrase(int status);
 

@@ -1,5 +1,7 @@
 #include "sim/ServiceRouter.h"
 
+#include "sim/HttpServer.h"
+
 #include "sim/SimWorld.h"
 
 #include <nlohmann/json.hpp>
@@ -99,24 +101,6 @@ WireReply wrongMethod(const std::string& what) {
     return jsonReply(json{{"error", "wrong method for " + what}}, 405);
 }
 
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int value = 0;
-            const auto [ptr, ec] =
-                std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-            if (ec == std::errc() && ptr == text.data() + i + 3) {
-                out += static_cast<char>(value);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 } // namespace
 
 std::string ServiceRouter::cookieValue(const std::string& cookieHeader, const std::string& name) {
@@ -146,7 +130,7 @@ WireReply ServiceRouter::handle(const WireRequest& r) {
     const auto& action = r.action;
     std::string user = cookieValue(r.cookieHeader, "username");
     if (!user.empty() && !m_world.isLoggedIn(user)) {
-        const auto decoded = percentDecoded(user);
+        const auto decoded = http::percentDecoded(user, http::Plus::Kept);
         if (m_world.isLoggedIn(decoded))
             user = decoded;
     }

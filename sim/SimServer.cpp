@@ -57,21 +57,6 @@ std::string loggable(const std::string& text) {
     return out;
 }
 
-// Percent-escapes decoded, "+" read as a blank, as in a form-encoded query.
-std::string queryDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-            hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return out;
-}
-
 // The parameters of the query string alone (a form-encoded body is not a query).
 std::multimap<std::string, std::string> queryOf(const std::string& target) {
     std::multimap<std::string, std::string> query;
@@ -86,9 +71,10 @@ std::multimap<std::string, std::string> queryOf(const std::string& target) {
         const auto pair = target.substr(pos, end - pos);
         if (!pair.empty()) {
             const auto eq = pair.find('=');
-            query.emplace(queryDecoded(pair.substr(0, eq)),
-                          eq == std::string::npos ? std::string()
-                                                  : queryDecoded(pair.substr(eq + 1)));
+            query.emplace(http::percentDecoded(pair.substr(0, eq), http::Plus::Blank),
+                          eq == std::string::npos
+                              ? std::string()
+                              : http::percentDecoded(pair.substr(eq + 1), http::Plus::Blank));
         }
         pos = end + 1;
     }
