@@ -29,10 +29,19 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // One outline, rounded at the top and square at the bottom: no seam where two fills
+        // meet, so nothing of the card shows at the band's bottom corners.
+        const qreal w = width();
+        const qreal d = 2 * kBandRadius;
         QPainterPath band;
-        band.addRoundedRect(QRectF(0, 0, width(), kTitleHeight), kBandRadius, kBandRadius);
+        band.moveTo(0, kTitleHeight);
+        band.lineTo(0, kBandRadius);
+        band.arcTo(QRectF(0, 0, d, d), 180, -90);
+        band.lineTo(w - kBandRadius, 0);
+        band.arcTo(QRectF(w - d, 0, d, d), 90, -90);
+        band.lineTo(w, kTitleHeight);
+        band.closeSubpath();
         p.fillPath(band, kTitleBand);
-        p.fillRect(QRectF(0, kTitleHeight - kBandRadius, width(), kBandRadius), kTitleBand);
     }
 };
 

@@ -236,10 +236,22 @@ void KJHomeViewController::showSOCImg(const kit::Value& soc) {
         }
     }
 
+    const QString image = segmentImageName(m_socSum);
+    for (int number = 1; number <= kSegmentCount; ++number)
+        img(number)->setImageName(image);
+
     stopReveal();
     // The timer holds the screen until the reveal ends.
     m_timer = kit::Timer::scheduled(kRevealInterval, kit::Repeats::Yes,
                                     keepingCallback(&KJHomeViewController::animationMetod));
+}
+
+QString KJHomeViewController::segmentImageName(qint32 socSum) {
+    if (socSum <= kLowSegments)
+        return QStringLiteral("home_soc_low.png");
+    if (socSum <= kMidSegments)
+        return QStringLiteral("home_soc_mid.png");
+    return QStringLiteral("home_soc_high.png");
 }
 
 void KJHomeViewController::animationMetod() {

@@ -39,6 +39,8 @@ public:
     static constexpr int kChargeTimeToggleTag = 101;
     static constexpr int kFirstSegmentTag = 200;
     static constexpr int kSegmentCount = 12;
+    static constexpr int kLowSegments = 2;
+    static constexpr int kMidSegments = 4;
 
     KJHomeViewController();
     ~KJHomeViewController() override;
@@ -58,8 +60,13 @@ public:
     void refreshDate(const kit::Notification& notification);
     // Both toggles' action; the sender's tag decides.
     void btnClick(kit::Button* sender);
-    // Stores the raw state of charge under "soc" and starts the segment reveal for it.
+    // Stores the raw state of charge under "soc", gives every segment the picture of the
+    // battery's level and starts the segment reveal for it.
     void showSOCImg(const kit::Value& soc);
+    // The picture of every lit segment when socSum segments are lit: red below a quarter
+    // (kLowSegments or fewer), amber up to kMidSegments, the accent above. A level, not a warning
+    // by a segment's place.
+    static QString segmentImageName(qint32 socSum);
     // The reveal timer's tick: shows the next segment, or ends the reveal.
     void animationMetod();
     // Slides the range indicator to the place of range v (kilometres).

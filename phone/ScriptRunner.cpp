@@ -17,7 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,15 +85,105 @@ QLineEdit* findField(kit::Window& window, const QString& name) {
     return nullptr;
 }
 
-void click(QWidget* target) {
-    const QPointF at = QRectF(target->rect()).center();
-    const QPointF global = target->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
+// The widgets a script can tap or type into.
+bool isControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const kit::Banner*>(w) || qobject_cast<const kit::TableView*>(w) ||
+           (w && w == kit::ModalPopup::shared().layer());
+}
+
+// Where a finger aimed at w lands, in window coordinates: the centre of the part of w that its
+// ancestors leave on the window; on the popup's layer, the middle of its band above the card
+// (a tap outside the popup). Nothing when no part of w is on the window.
+std::optional<QPoint> aimAt(const QWidget* w, kit::Window& window) {
+    QRect part(w->mapTo(&window, QPoint(0, 0)), w->size());
+    for (const QWidget* a = w->parentWidget(); a && a != &window; a = a->parentWidget())
+        part &= QRect(a->mapTo(&window, QPoint(0, 0)), a->size());
+    part &= window.rect();
+    if (part.isEmpty())
+        return std::nullopt;
+    const QWidget* card = kit::ModalPopup::shared().container();
+    if (w == kit::ModalPopup::shared().layer() && card && card->parentWidget() == w) {
+        const int cardTop = card->mapTo(&window, QPoint(0, 0)).y();
+        const int bandTop = std::max(part.top(), kit::Window::kStatusBarHeight);
+        if (cardTop > bandTop)
+            return QPoint(part.center().x(), (bandTop + cardTop) / 2);
+    }
+    return part.center();
+}
+
+// What a finger at point touches: the deepest widget there that takes touches (the status bar
+// lets them through), or nothing.
+QWidget* touchedAt(kit::Window& window, QPoint point) {
+    return window.childAt(point);
+}
+
+// Whether a finger aimed at target reaches it (or a widget inside it).
+bool reaches(const QWidget* touched, const QWidget* target) {
+    return touched && (touched == target || target->isAncestorOf(touched));
+}
+
+// What lies over target where touched is: the child of their nearest common ancestor that holds
+// touched (an overlay, a popup's layer, a presented screen...).
+QWidget* coverOver(QWidget* touched, const QWidget* target) {
+    QWidget* cover = touched;
+    while (cover->parentWidget() && !cover->parentWidget()->isAncestorOf(target))
+        cover = cover->parentWidget();
+    return cover;
+}
+
+QString describe(const QWidget* w) {
+    QString name = w->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(w->metaObject()->className());
+    QString text;
+    if (auto* hud = qobject_cast<const kit::ProgressHud*>(w))
+        text = hud->labelText();
+    else
+        text = visibleTitle(w);
+    return text.isEmpty() ? name : QStringLiteral("%1 \"%2\"").arg(name, text);
+}
+
+// A finger's press and release at point on the window, delivered to touched; a widget that does
+// not take them passes them on to its parent, as on the phone.
+void pressAndRelease(QWidget* touched, kit::Window& window, QPoint point) {
+    QPointer<QWidget> receiver(touched);
+    const QPointF local = touched->mapFrom(&window, QPointF(point));
+    const QPointF global = window.mapToGlobal(QPointF(point));
+    QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(point), global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(touched, &press);
+    if (!receiver) // the press took it away
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(point), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &release);
+}
+
+// The controls a finger can reach now, from the top down: name and title of each, and the rows
+// of a table.
+QStringList offeredControls(kit::Window& window) {
+    QStringList offered;
+    for (QWidget* w : topDown(window)) {
+        if (!isControl(w) || !shown(w, window) || !w->isEnabled())
+            continue;
+        const auto point = aimAt(w, window);
+        if (!point || !reaches(touchedAt(window, *point), w))
+            continue;
+        QString entry;
+        if (auto* table = qobject_cast<kit::TableView*>(w)) {
+            entry = QStringLiteral("a table of %1 rows").arg(table->numberOfRows(0));
+        } else {
+            const QString title = visibleTitle(w).trimmed();
+            entry = w->objectName();
+            if (!title.isEmpty())
+                entry += (entry.isEmpty() ? QString() : QStringLiteral(" ")) +
+                         QStringLiteral("\"%1\"").arg(title);
+        }
+        if (!entry.isEmpty() && !offered.contains(entry))
+            offered << entry;
+    }
+    return offered;
 }
 
 } // namespace
@@ -226,23 +319,26 @@ ScriptRunner::Attempt ScriptRunner::perform(const Step& step) {
                                    : QString();
     if (step.command == QLatin1String("tap")) {
         QWidget* target = findControl(m_window, step.name);
-        if (!target)
+        if (!target) {
+            const QStringList offered = offeredControls(m_window);
             return {Kind::Retry,
-                    QStringLiteral("no visible control named or titled \"%1\"").arg(step.name)};
+                    QStringLiteral("no visible control named or titled \"%1\"; the screen on top "
+                                   "offers: %2")
+                        .arg(step.name, offered.isEmpty() ? QStringLiteral("nothing")
+                                                          : offered.join(QStringLiteral(", ")))};
+        }
         if (alert)
             return {Kind::Failed, inTheWay};
         if (!target->isEnabled())
             return {Kind::Retry, QStringLiteral("\"%1\" is disabled").arg(step.name)};
-        if (target == kit::ModalPopup::shared().layer())
-            kit::ModalPopup::shared().tapOutside();
-        else if (auto* button = qobject_cast<kit::Button*>(target))
-            button->tap();
-        else if (auto* button = qobject_cast<QAbstractButton*>(target))
-            button->click();
-        else if (auto* banner = qobject_cast<kit::Banner*>(target))
-            banner->tap();
-        else
-            click(target);
+        const auto point = aimAt(target, m_window);
+        QWidget* touched = point ? touchedAt(m_window, *point) : nullptr;
+        if (!touched)
+            return {Kind::Retry, QStringLiteral("\"%1\" takes no touch").arg(step.name)};
+        if (!reaches(touched, target))
+            return {Kind::Retry, QStringLiteral("\"%1\" is covered by %2")
+                                     .arg(step.name, describe(coverOver(touched, target)))};
+        pressAndRelease(touched, m_window, *point);
         return {Kind::Done, {}};
     }
     if (step.command == QLatin1String("row")) {

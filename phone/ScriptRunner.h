@@ -16,7 +16,10 @@ class Window;
 }
 
 // A scripted session on the phone window, one step a line ("#" starts a comment):
-//   tap NAME          taps the visible control whose object name or visible title is NAME
+//   tap NAME          a finger's press and release at the centre of the visible control whose
+//                     object name or visible title is NAME: whatever is on top there gets them,
+//                     so a control under an overlay, a popup, an alert or a presented screen is
+//                     not reached (the step waits for it, then fails naming what covers it)
 //   row N             picks row N (from 0) of the topmost visible table
 //   type NAME TEXT    replaces the text of the field named NAME by typing TEXT through its
 //                     delegate; log lines and messages show TEXT only when the field shows it
@@ -52,7 +55,7 @@ public:
     void start(std::function<void(int status, const QString& message)> onFinished);
 
     // What the steps see, for tests: the texts visible on the window, and the control a tap on
-    // NAME would reach (nothing when none is visible).
+    // NAME aims at (nothing when none is visible), whether or not something covers it.
     static QStringList visibleTexts(kit::Window& window);
     static QWidget* findControl(kit::Window& window, const QString& name);
 

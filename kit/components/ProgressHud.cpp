@@ -17,6 +17,8 @@ constexpr double kSpinnerInterval = 1.0 / 12;
 constexpr int kSpinnerSize = 37;
 constexpr int kMargin = 20;
 constexpr int kPadding = 4;
+// Dark enough that what lies under the box does not show through behind its text.
+const QColor kBoxColour(0, 0, 0, 235);
 
 } // namespace
 
@@ -43,28 +45,44 @@ ProgressHud::ProgressHud(QWidget* view) : QWidget(view), m_font(boldSystemFont(1
         setGeometry(view->rect());
         view->installEventFilter(this);
     }
+    layoutBox();
 }
 
 ProgressHud::~ProgressHud() = default;
 
 void ProgressHud::setMode(Mode mode) {
     m_mode = mode;
-    update();
+    layoutBox();
 }
 
 void ProgressHud::setLabelText(const QString& text) {
     m_text = text;
-    update();
+    layoutBox();
 }
 
 void ProgressHud::setLabelFont(const QFont& font) {
     m_font = font;
-    update();
+    layoutBox();
 }
 
 void ProgressHud::show(Animated animated) {
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
+    if (QWidget* view = parentWidget()) {
+        setGeometry(view->rect());
+        // One text at a time: an overlay still fading out of the view goes at once.
+        const auto siblings = view->children();
+        for (QObject* sibling : siblings) {
+            auto* other = qobject_cast<ProgressHud*>(sibling);
+            if (other && other != this && !other->m_showing && !other->isHidden()) {
+                other->m_delayedHide.cancel();
+                Animation::opacity(other, 0, 0); // its fade ends unfinished, without a completion
+                other->finishHide();
+            }
+        }
+    }
+    if (!m_showing) {
+        m_box = QRect(); // a new showing starts from the plain width
+        layoutBox();
+    }
     m_showing = true;
     QWidget::show();
     raise();
@@ -115,29 +133,44 @@ bool ProgressHud::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void ProgressHud::resizeEvent(QResizeEvent*) {
+    layoutBox();
+}
+
+void ProgressHud::layoutBox() {
+    const QFontMetrics fm(m_font);
+    const bool spinner = m_mode == Mode::Indeterminate;
+    const int widest = std::max(0, width() - 2 * kMargin);
+    const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
+    int w = std::max(kBoxWidth, m_box.width());
+    if (!m_text.isEmpty()) {
+        const QRect natural =
+            fm.boundingRect(QRect(0, 0, std::max(0, widest - 2 * kMargin), 100000), flags, m_text);
+        w = std::max(w, natural.width() + 2 * kMargin);
+    }
+    w = std::min(w, widest);
+    const int textWidth = std::max(0, w - 2 * kMargin);
+    const int textHeight =
+        m_text.isEmpty() ? 0
+                         : fm.boundingRect(QRect(0, 0, textWidth, 100000), flags, m_text).height();
+    const int h = 2 * kMargin + (spinner ? kSpinnerSize : 0) +
+                  (spinner && !m_text.isEmpty() ? kPadding : 0) + textHeight;
+    m_box = QRect((width() - w) / 2, (height() - h) / 2, w, h);
+    m_textArea = QRect(m_box.left() + kMargin, m_box.bottom() + 1 - kMargin - textHeight, textWidth,
+                       textHeight);
+    update();
+}
+
 void ProgressHud::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFontMetrics fm(m_font);
-    const bool spinner = m_mode == Mode::Indeterminate;
-    const int maxTextWidth = width() - 4 * kMargin;
-    const QRect textBounds = m_text.isEmpty()
-                                 ? QRect()
-                                 : fm.boundingRect(QRect(0, 0, maxTextWidth, 1000),
-                                                   Qt::AlignCenter | Qt::TextWordWrap, m_text);
-    int w = std::max(textBounds.width(), spinner ? kSpinnerSize : 0) + 2 * kMargin;
-    int h = (spinner ? kSpinnerSize : 0) + (spinner && !m_text.isEmpty() ? kPadding : 0) +
-            textBounds.height() + 2 * kMargin;
-    if (spinner)
-        w = std::max(w, h); // a square at least, as wide as the text needs
-    const QRect box((width() - w) / 2, (height() - h) / 2, w, h);
     QPainterPath path;
-    path.addRoundedRect(QRectF(box), 10, 10);
-    p.fillPath(path, QColor(0, 0, 0, 204));
+    path.addRoundedRect(QRectF(m_box), 10, 10);
+    p.fillPath(path, kBoxColour);
+    p.setClipPath(path); // nothing of the overlay is drawn outside its box
 
-    int y = box.top() + kMargin;
-    if (spinner) {
-        const QPointF c(box.center().x() + 0.5, y + kSpinnerSize / 2.0);
+    if (m_mode == Mode::Indeterminate) {
+        const QPointF c(m_box.center().x() + 0.5, m_box.top() + kMargin + kSpinnerSize / 2.0);
         for (int i = 0; i < 12; ++i) {
             const int age = (m_spinnerStep - i + 12) % 12;
             QColor ink(Qt::white);
@@ -147,13 +180,11 @@ void ProgressHud::paintEvent(QPaintEvent*) {
             p.drawLine(QPointF(c.x() + 8 * std::sin(a), c.y() - 8 * std::cos(a)),
                        QPointF(c.x() + 15 * std::sin(a), c.y() - 15 * std::cos(a)));
         }
-        y += kSpinnerSize + kPadding;
     }
     if (!m_text.isEmpty()) {
         p.setPen(Qt::white);
         p.setFont(m_font);
-        p.drawText(QRect(box.left() + kMargin, y, box.width() - 2 * kMargin, textBounds.height()),
-                   Qt::AlignCenter | Qt::TextWordWrap, m_text);
+        p.drawText(m_textArea, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_text);
     }
 }
 

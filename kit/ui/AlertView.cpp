@@ -21,6 +21,10 @@ namespace {
 constexpr int kBoxWidth = 270;
 constexpr int kButtonHeight = 44;
 constexpr int kMargin = 16;
+// The card is opaque: nothing of the screen behind shows through its text. The buttons' blue
+// keeps 4.5:1 on it.
+const QColor kCardColour(248, 248, 248);
+const QColor kButtonColour(0, 102, 204);
 
 // The on-screen form of the visible alert: a dimmed full-window layer with the alert box.
 class AlertWidget : public QWidget {
@@ -45,7 +49,7 @@ protected:
         const QRect b = box();
         QPainterPath path;
         path.addRoundedRect(b, 12, 12);
-        p.fillPath(path, QColor(248, 248, 248, 250));
+        p.fillPath(path, kCardColour);
 
         int y = b.top() + 20;
         const QRect textArea(b.left() + kMargin, 0, kBoxWidth - 2 * kMargin, 10000);
@@ -72,7 +76,7 @@ protected:
             if (r.left() > b.left())
                 p.drawLine(r.left(), r.top(), r.left(), r.bottom());
         }
-        p.setPen(QColor(0, 122, 255));
+        p.setPen(kButtonColour);
         for (qsizetype i = 0; i < buttons.size(); ++i) {
             p.setFont(i == buttons.size() - 1 && buttons.size() <= 2 && buttons.size() > 1
                           ? boldSystemFont(17)

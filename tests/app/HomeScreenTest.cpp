@@ -164,6 +164,25 @@ TEST_F(HomeScreenTest, SegmentReveal) {
     EXPECT_EQ(kit::Preferences::standard().object(KJPreferenceKey::soc), kit::Value("(null)"));
 }
 
+// Every segment takes the colour of the battery's level, whichever place it has.
+TEST_F(HomeScreenTest, SegmentsShowTheLevelsColour) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"20", "home_soc_low.png"},   {"49", "home_soc_low.png"},
+        {"50", "home_soc_mid.png"},   {"83", "home_soc_mid.png"},
+        {"84", "home_soc_high.png"},  {R"("200")", "home_soc_high.png"},
+        {"250", "home_soc_high.png"}, {R"("255")", "home_soc_low.png"},
+        {"-20", "home_soc_low.png"},
+    };
+    auto home = loadHome();
+    for (const auto& [raw, image] : cases) {
+        SCOPED_TRACE(raw);
+        answer(*home, report(QByteArray(R"("currentSOC":)") + raw));
+        clock().advance(kTick / 2 + KJHomeViewController::kSegmentCount * kTick);
+        for (int k = 1; k <= KJHomeViewController::kSegmentCount; ++k)
+            EXPECT_EQ(home->img(k)->imageName(), QString::fromLatin1(image)) << "img" << k;
+    }
+}
+
 // A second answer during a reveal starts it again from the first segment at the normal pace;
 // "RefreshDate" stops it at its next tick, before the new answer arrives.
 TEST_F(HomeScreenTest, RevealRestartsAndStops) {

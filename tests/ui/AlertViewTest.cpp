@@ -2,6 +2,7 @@
 
 #include "kit/ui/AlertView.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 
 using kit::AlertView;
@@ -75,4 +76,25 @@ TEST_F(AlertViewTest, TheVisibleAlertIsOnTheWindowAndATapOnItsButtonPressesIt) {
     }
     EXPECT_EQ(pressedIndex, 0);
     EXPECT_EQ(AlertView::visibleAlert(), nullptr);
+}
+
+// The card hides the screen behind it whole: over a dark screen full of text and over a plain
+// light one, the card looks the same.
+TEST_F(AlertViewTest, TheCardIsOpaque) {
+    auto* screen = new QWidget;
+    window().addLayer(screen, kit::Window::Level::Normal);
+    auto* behind = new QLabel(screen);
+    behind->setGeometry(screen->rect());
+    behind->setWordWrap(true);
+    behind->setText(QString("demo 13800138000 ").repeated(80));
+    AlertView::make("温馨提示", "用户名密码错误", {"确定"})->show();
+
+    auto cardWith = [&](const QString& style) {
+        behind->setStyleSheet(style);
+        const QRect card(window().rect().center() - QPoint(120, 40), QSize(240, 80));
+        return window().snapshot(2).copy(QRect(card.topLeft() * 2, card.size() * 2));
+    };
+    const QImage overDark = cardWith("background: #1f2933; color: white; font-size: 20px;");
+    const QImage overLight = cardWith("background: white; color: white;");
+    EXPECT_TRUE(overDark == overLight);
 }

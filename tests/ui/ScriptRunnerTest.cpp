@@ -4,6 +4,8 @@
 #include "phone/ScriptRunner.h"
 
 #include "kit/components/Banner.h"
+#include "kit/components/ModalPopup.h"
+#include "kit/components/ProgressHud.h"
 #include "kit/foundation/Log.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
@@ -77,6 +79,7 @@ protected:
     }
     void TearDown() override {
         kit::Banner::dismissAll();
+        kit::ModalPopup::shared().hide(kit::Animated::No);
         UiFixture::TearDown();
     }
 
@@ -144,6 +147,100 @@ TEST_F(ScriptRunnerTest, AlertsArePressedByButtonTitleAndBlockTaps) {
     EXPECT_EQ(status, 0) << message;
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(loginTaps, 1);
+}
+
+// A tap is a finger on the control's centre: whatever is on top there gets it. A covered control
+// is not reached; the step waits for it, then fails naming what covers it.
+TEST_F(ScriptRunnerTest, TapsLandOnWhatIsOnTopAtTheControlsCentre) {
+    struct Case {
+        const char* cover;
+        std::function<QWidget*()> make; // puts the cover on; what to take away afterwards
+        QString failure;                // empty: the tap reaches the button
+    };
+    const Case cases[] = {
+        {"overlay",
+         [this] {
+             auto* hud = kit::ProgressHud::showHUDAddedTo(screen, kit::Animated::No);
+             hud->setLabelText("正在登录...");
+             return hud;
+         },
+         "s.txt:1: tap 登录: \"登录\" is covered by ProgressHud \"正在登录...\""},
+        {"popup",
+         [] {
+             auto* content = new QWidget;
+             content->resize(200, 100);
+             kit::ModalPopup::shared().show(content, kit::Animated::No);
+             return nullptr;
+         },
+         "s.txt:1: tap 登录: \"登录\" is covered by ModalPopup"},
+        {"presented screen",
+         [this] {
+             auto* presented = new QWidget;
+             presented->setObjectName("presentedScreen");
+             window().addLayer(presented, kit::Window::Level::Normal);
+             return presented;
+         },
+         "s.txt:1: tap 登录: \"登录\" is covered by presentedScreen"},
+        {"decoration that lets touches through",
+         [this] {
+             auto* glass = new QWidget(screen);
+             glass->setAttribute(Qt::WA_TransparentForMouseEvents);
+             glass->setGeometry(screen->rect());
+             glass->show();
+             return glass;
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cover);
+        loginTaps = 0;
+        QPointer<QWidget> cover = c.make();
+        clock().advance(0.01); // a popup's layer appears on the next turn
+        const double start = clock().monotonic();
+        const auto [status, message] = run("tap 登录");
+        EXPECT_EQ(status, c.failure.isEmpty() ? 0 : 1);
+        EXPECT_EQ(message, c.failure);
+        EXPECT_EQ(loginTaps, c.failure.isEmpty() ? 1 : 0);
+        EXPECT_NEAR(clock().monotonic() - start,
+                    c.failure.isEmpty() ? 0.0 : ScriptRunner::kFindTimeout, 0.2);
+        delete cover.data();
+        kit::ModalPopup::shared().hide(kit::Animated::No);
+    }
+
+    // A tap on the popup's layer lands outside its card, and so closes it.
+    auto* content = new QWidget;
+    content->resize(280, 300);
+    kit::ModalPopup::shared().show(content, kit::Animated::No);
+    clock().advance(0.01);
+    EXPECT_EQ(run("tap ModalPopup").first, 0);
+    clock().advance(1);
+    EXPECT_FALSE(kit::ModalPopup::shared().isShowing());
+
+    // An overlay that goes while the step waits lets the finger through.
+    loginTaps = 0;
+    auto* hud = kit::ProgressHud::showHUDAddedTo(screen, kit::Animated::No);
+    hud->hide(kit::Animated::Yes, 1);
+    EXPECT_EQ(run("tap 登录").first, 0);
+    EXPECT_EQ(loginTaps, 1);
+}
+
+TEST_F(ScriptRunnerTest, AFailedTapNamesWhatTheScreenOnTopOffers) {
+    auto [status, message] = run("tap 注册");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "s.txt:1: tap 注册: no visible control named or titled \"注册\"; the "
+                       "screen on top offers: a table of 3 rows, nameField, loginBtn \"登录\"");
+
+    auto* content = new QWidget;
+    content->resize(200, 100);
+    auto* ok = new kit::Button(content);
+    ok->setObjectName("okButton");
+    ok->setTitle("好");
+    ok->setGeometry(50, 30, 100, 40);
+    kit::ModalPopup::shared().show(content, kit::Animated::No);
+    std::tie(status, message) = run("tap loginButton");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "s.txt:1: tap loginButton: no visible control named or titled "
+                       "\"loginButton\"; the screen on top offers: okButton \"好\", ModalPopup");
 }
 
 TEST_F(ScriptRunnerTest, FailuresWaitFiveSecondsThenNameTheLine) {

@@ -249,8 +249,7 @@ void drawClimateToggle(QPainter& p, bool on) {
             on ? Palette::accent : Palette::offFill);
 }
 
-void drawSegment(QPainter& p, int index) {
-    const QColor colour = levelColour(qreal(index) / (kSegments - 1));
+void drawSegment(QPainter& p, const QColor& colour) {
     QLinearGradient g(0, 0, 0, kSegmentHeight);
     g.setColorAt(0, colour.lighter(118));
     g.setColorAt(1, colour.darker(108));
@@ -565,9 +564,10 @@ void drawMapUser(QPainter& p) {
 void drawButtonBackground(QPainter& p, bool accent) {
     const QRectF box(0.5, 0.5, 199, 39);
     if (accent) {
+        // White titles keep 4.5:1 from the lightest (top) end down.
         QLinearGradient g(0, 0, 0, 40);
-        g.setColorAt(0, Palette::accent.lighter(106));
-        g.setColorAt(1, Palette::accentDark.lighter(108));
+        g.setColorAt(0, Palette::accentDeep.lighter(108));
+        g.setColorAt(1, Palette::accentDeep.darker(112));
         p.setPen(Qt::NoPen);
         p.setBrush(g);
     } else {
@@ -617,12 +617,25 @@ QList<ImageSpec> allImages() {
          "dashboard battery frame behind img1...img12",
          drawBattery},
     };
+    // The demonstration dashboard's segments, coloured by their place.
     for (int i = 0; i < kSegments; ++i)
         images.append(
             {QString("home_soc_%1.png").arg(i + 1),
              {kSegmentWidth, kSegmentHeight},
-             QString("dashboard state-of-charge segment img%1 (tag %2)").arg(i + 1).arg(200 + i),
-             [i](QPainter& p) { drawSegment(p, i); }});
+             QString("demonstration dashboard state-of-charge segment img%1 (tag %2)")
+                 .arg(i + 1)
+                 .arg(200 + i),
+             [i](QPainter& p) { drawSegment(p, levelColour(qreal(i) / (kSegments - 1))); }});
+    // The dashboard's segments: every lit one in the colour of the battery's level.
+    const QList<std::pair<QString, QColor>> levels{
+        {"low", Palette::low}, {"mid", Palette::mid}, {"high", Palette::accent}};
+    for (const auto& [level, colour] : levels)
+        images.append({QString("home_soc_%1.png").arg(level),
+                       {kSegmentWidth, kSegmentHeight},
+                       QString("dashboard state-of-charge segments img1...img12 (tags 200...211) "
+                               "of a battery at a %1 level")
+                           .arg(level),
+                       [colour](QPainter& p) { drawSegment(p, colour); }});
     images.append({
         {"home_range_track.png",
          {kTrackWidth, kTrackHeight},
@@ -778,7 +791,7 @@ QImage renderDashboardPreview(qreal scale) {
     place("home_battery.png",
           QRectF(battery, QSizeF(kBatteryBodyWidth + kBatteryNub, kBatteryHeight)));
     for (int i = 0; i < 8; ++i)
-        place(QString("home_soc_%1.png").arg(i + 1),
+        place("home_soc_high.png",
               QRectF(battery + QPointF(kSegmentX + i * kSegmentStep, kSegmentY),
                      QSizeF(kSegmentWidth, kSegmentHeight)));
     place("home_charge_on.png", QRectF(12, 8, 30, 30));

@@ -17,6 +17,9 @@ class QPainter;
 namespace Palette {
 inline const QColor accent{0x19, 0xc3, 0x7d};
 inline const QColor accentDark{0x0f, 0x9a, 0x61};
+// The accent deepened for text: white text on it, and it as text on the light grounds, both
+// reach a contrast of 4.5:1 (5.4:1 and 5.0:1).
+inline const QColor accentDeep{0x0e, 0x7a, 0x4d};
 inline const QColor ink{0x1f, 0x29, 0x33};        // text and dark glyphs
 inline const QColor slate{0x37, 0x41, 0x4d};      // car body, battery frame
 inline const QColor grey{0x8e, 0x95, 0x9e};       // unselected tab icons, field icons
