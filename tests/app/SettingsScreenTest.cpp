@@ -407,7 +407,9 @@ TEST_F(SettingsScreenTest, PopupRowZeroOnlyCloses) {
 TEST_F(SettingsScreenTest, BookingAndCancelOnTheWire) {
     server().setDefault(ScriptedResponse::json(kAccepted));
     auto s = showSettings();
+    // One after the other: two calls in flight may be answered in either order.
     book(*s, KJSettingsViewController::kLowTag);
+    ASSERT_TRUE(waitUntil([&] { return alerts().size() == 1; }));
     press(*s, KJSettingsViewController::kCancelTag);
     ASSERT_TRUE(waitUntil([&] { return alerts().size() == 2; }));
     EXPECT_EQ(alertMessages(), (QStringList{QStringLiteral("热管理低档预约开启！"),
