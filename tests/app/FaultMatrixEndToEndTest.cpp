@@ -91,6 +91,14 @@ QString coveringOverlay() {
     return {};
 }
 
+// Whether the message composer is up (a fallback to a text message).
+bool composerShown() {
+    for (auto* view : kit::Window::main().findChildren<QWidget*>(QStringLiteral("MessageComposer")))
+        if (view->isVisible())
+            return true;
+    return false;
+}
+
 // Presses the first button of every shown alert, as a finger does.
 QString dismissAlerts() {
     for (int i = 0; i < 5; ++i) {
@@ -237,7 +245,15 @@ protected:
             [&] { return kit::AlertView::visibleAlert() != nullptr || row.done(); }, 8s);
         testing_support::pumpFor(500ms);
         const QStringList alerts = m_alerts;
-        const QString dismissed = dismissAlerts();
+        QString dismissed = dismissAlerts();
+        // A fallback to a text message: the composer is cancelled as a finger would.
+        const bool composer = composerShown();
+        if (composer) {
+            if (QString failure = runSteps(QStringLiteral("tap messageCancel")); !failure.isEmpty())
+                dismissed += failure;
+            testing_support::pumpFor(600ms);
+            dismissed += dismissAlerts();
+        }
         testing_support::pumpFor(400ms);
         const QString overlay = coveringOverlay();
         m_sim->clearFaults();
@@ -277,8 +293,10 @@ protected:
 
         if (!problems.isEmpty())
             return QStringLiteral("FAIL: ") + problems.join(QStringLiteral("; "));
-        return alerts.isEmpty() ? QStringLiteral("ok: nothing")
-                                : QStringLiteral("ok: alert ") + alerts.join(QStringLiteral(" | "));
+        const QString composed = composer ? QStringLiteral(", composer") : QString();
+        return alerts.isEmpty()
+                   ? QStringLiteral("ok: nothing") + composed
+                   : QStringLiteral("ok: alert ") + alerts.join(QStringLiteral(" | ")) + composed;
     }
 
     bool alertShown(const QString& text) const {
