@@ -1,6 +1,6 @@
 #include "sim/HttpServer.h"
 
-#include "sim/SmsCodec.h"
+#include "sim/WireText.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace sim::http {
@@ -33,21 +34,6 @@ std::string trimmed(const std::string& text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-            hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // Waits until fd can be read (or written); false on a timeout or an error.
@@ -190,6 +176,78 @@ const char* reasonPhrase(int status) {
     default:
         return "Unknown";
     }
+}
+
+std::optional<std::size_t> parseHead(const std::string& head, std::size_t maxBody, Request& req,
+                                     Response& res, bool& keepAlive) {
+    std::size_t lineEnd = head.find("\r\n");
+    const std::string requestLine = head.substr(0, lineEnd);
+    const auto firstSpace = requestLine.find(' ');
+    const auto lastSpace = requestLine.rfind(' ');
+    if (firstSpace == std::string::npos || lastSpace == firstSpace) {
+        refuse(res, 400, "malformed request line");
+        return std::nullopt;
+    }
+    req.method = requestLine.substr(0, firstSpace);
+    req.target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+    const std::string version = requestLine.substr(lastSpace + 1);
+    if (!version.starts_with("HTTP/1.") || req.target.empty() || req.target[0] != '/') {
+        refuse(res, 400, "malformed request line");
+        return std::nullopt;
+    }
+    req.path = percentDecoded(req.target.substr(0, req.target.find('?')));
+    keepAlive = version != "HTTP/1.0";
+
+    std::size_t lines = 0;
+    while (lineEnd != std::string::npos) {
+        const std::size_t start = lineEnd + 2;
+        lineEnd = head.find("\r\n", start);
+        const std::string line = head.substr(start, lineEnd - start);
+        if (++lines > Server::kMaxHeaderLines) {
+            refuse(res, 431, "more than 100 header lines");
+            return std::nullopt;
+        }
+        const auto colon = line.find(':');
+        if (colon == 0 || colon == std::string::npos || line[0] == ' ' || line[0] == '\t') {
+            refuse(res, 400, "malformed header line");
+            return std::nullopt;
+        }
+        req.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+    }
+    const std::string connection = req.header("Connection");
+    if (equalsIgnoringCase(connection, "close"))
+        keepAlive = false;
+    else if (equalsIgnoringCase(connection, "keep-alive"))
+        keepAlive = true;
+
+    // The body: a known, bounded length, refused before any of it is read.
+    if (req.hasHeader("Transfer-Encoding")) {
+        refuse(res, 413, "a request body needs a Content-Length (no chunked bodies)");
+        return std::nullopt;
+    }
+    const std::string encoding = req.header("Content-Encoding");
+    if (!encoding.empty() && !equalsIgnoringCase(encoding, "identity")) {
+        refuse(res, 413, "compressed request bodies are not taken");
+        return std::nullopt;
+    }
+    std::size_t length = 0;
+    if (req.hasHeader("Content-Length")) {
+        const std::string text = req.header("Content-Length");
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (text.empty() || ec == std::errc::result_out_of_range) {
+            refuse(res, 413, "the request body exceeds " + std::to_string(maxBody) + " bytes");
+            return std::nullopt;
+        }
+        if (ec != std::errc() || ptr != text.data() + text.size()) {
+            refuse(res, 400, "malformed Content-Length");
+            return std::nullopt;
+        }
+    }
+    if (length > maxBody) {
+        refuse(res, 413, "the request body exceeds " + std::to_string(maxBody) + " bytes");
+        return std::nullopt;
+    }
+    return length;
 }
 
 Server::Server(Handler handler, Logger logger, std::size_t maxBody)
@@ -338,86 +396,18 @@ void Server::serveConnection(int fd, std::string remoteAddress, int remotePort) 
             }
             const std::string head = pending.substr(0, end);
             pending.erase(0, end + 4);
-
-            std::size_t lineEnd = head.find("\r\n");
-            const std::string requestLine = head.substr(0, lineEnd);
-            const auto firstSpace = requestLine.find(' ');
-            const auto lastSpace = requestLine.rfind(' ');
-            if (firstSpace == std::string::npos || lastSpace == firstSpace) {
-                refuse(res, 400, "malformed request line");
+            const auto length = parseHead(head, m_maxBody, req, res, keepAlive);
+            if (!length)
                 return Read::Refused;
-            }
-            req.method = requestLine.substr(0, firstSpace);
-            req.target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-            const std::string version = requestLine.substr(lastSpace + 1);
-            if (!version.starts_with("HTTP/1.") || req.target.empty() || req.target[0] != '/') {
-                refuse(res, 400, "malformed request line");
-                return Read::Refused;
-            }
-            req.path = percentDecoded(req.target.substr(0, req.target.find('?')));
-            keepAlive = version != "HTTP/1.0";
-
-            std::size_t lines = 0;
-            while (lineEnd != std::string::npos) {
-                const std::size_t start = lineEnd + 2;
-                lineEnd = head.find("\r\n", start);
-                const std::string line = head.substr(start, lineEnd - start);
-                if (++lines > kMaxHeaderLines) {
-                    refuse(res, 431, "more than 100 header lines");
-                    return Read::Refused;
-                }
-                const auto colon = line.find(':');
-                if (colon == 0 || colon == std::string::npos || line[0] == ' ' || line[0] == '\t') {
-                    refuse(res, 400, "malformed header line");
-                    return Read::Refused;
-                }
-                req.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
-            }
-            const std::string connection = req.header("Connection");
-            if (equalsIgnoringCase(connection, "close"))
-                keepAlive = false;
-            else if (equalsIgnoringCase(connection, "keep-alive"))
-                keepAlive = true;
-
-            // The body: a known, bounded length, refused before any of it is read.
-            if (req.hasHeader("Transfer-Encoding")) {
-                refuse(res, 413, "a request body needs a Content-Length (no chunked bodies)");
-                return Read::Refused;
-            }
-            const std::string encoding = req.header("Content-Encoding");
-            if (!encoding.empty() && !equalsIgnoringCase(encoding, "identity")) {
-                refuse(res, 413, "compressed request bodies are not taken");
-                return Read::Refused;
-            }
-            std::size_t length = 0;
-            if (req.hasHeader("Content-Length")) {
-                const std::string text = req.header("Content-Length");
-                const auto [ptr, ec] =
-                    std::from_chars(text.data(), text.data() + text.size(), length);
-                if (text.empty() || ec == std::errc::result_out_of_range) {
-                    refuse(res, 413,
-                           "the request body exceeds " + std::to_string(m_maxBody) + " bytes");
-                    return Read::Refused;
-                }
-                if (ec != std::errc() || ptr != text.data() + text.size()) {
-                    refuse(res, 400, "malformed Content-Length");
-                    return Read::Refused;
-                }
-            }
-            if (length > m_maxBody) {
-                refuse(res, 413,
-                       "the request body exceeds " + std::to_string(m_maxBody) + " bytes");
-                return Read::Refused;
-            }
-            if (length > pending.size() &&
+            if (*length > pending.size() &&
                 equalsIgnoringCase(req.header("Expect"), "100-continue") &&
                 !writeAll(fd, "HTTP/1.1 100 Continue\r\n\r\n"))
                 return Read::Closed;
-            while (pending.size() < length)
+            while (pending.size() < *length)
                 if (!readSome(fd, pending, kReadTimeoutSeconds))
                     return Read::Closed;
-            req.body = pending.substr(0, length);
-            pending.erase(0, length);
+            req.body = pending.substr(0, *length);
+            pending.erase(0, *length);
             return Read::Complete;
         };
 

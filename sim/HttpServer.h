@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -87,6 +88,13 @@ private:
     std::condition_variable m_idle;
     std::set<int> m_connections;
 };
+
+// Reads the head of one request (its request line and header lines, without the empty line that
+// ends them) into req: method, target, percent-decoded path and headers. Gives the length of the
+// body that follows, or nothing with res holding the refusal (400, 413 or 431 and why). Sets
+// keepAlive to whether the connection may carry another request after this one.
+std::optional<std::size_t> parseHead(const std::string& head, std::size_t maxBody, Request& req,
+                                     Response& res, bool& keepAlive);
 
 // The standard reason phrase of a status ("Not Found"), "Unknown" for others.
 const char* reasonPhrase(int status);

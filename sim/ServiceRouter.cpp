@@ -1,6 +1,7 @@
 #include "sim/ServiceRouter.h"
 
 #include "sim/SimWorld.h"
+#include "sim/WireText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -97,24 +98,6 @@ WireReply notFound(const std::string& what) {
 
 WireReply wrongMethod(const std::string& what) {
     return jsonReply(json{{"error", "wrong method for " + what}}, 405);
-}
-
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int value = 0;
-            const auto [ptr, ec] =
-                std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-            if (ec == std::errc() && ptr == text.data() + i + 3) {
-                out += static_cast<char>(value);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 } // namespace

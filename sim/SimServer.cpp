@@ -4,6 +4,7 @@
 #include "sim/SmsGateway.h"
 
 #include "sim/HttpServer.h"
+#include "sim/WireText.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -55,44 +56,6 @@ std::string loggable(const std::string& text) {
         }
     }
     return out;
-}
-
-// Percent-escapes decoded, "+" read as a blank, as in a form-encoded query.
-std::string queryDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-            hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return out;
-}
-
-// The parameters of the query string alone (a form-encoded body is not a query).
-std::multimap<std::string, std::string> queryOf(const std::string& target) {
-    std::multimap<std::string, std::string> query;
-    const auto mark = target.find('?');
-    if (mark == std::string::npos)
-        return query;
-    std::size_t pos = mark + 1;
-    while (pos <= target.size()) {
-        auto end = target.find('&', pos);
-        if (end == std::string::npos)
-            end = target.size();
-        const auto pair = target.substr(pos, end - pos);
-        if (!pair.empty()) {
-            const auto eq = pair.find('=');
-            query.emplace(queryDecoded(pair.substr(0, eq)),
-                          eq == std::string::npos ? std::string()
-                                                  : queryDecoded(pair.substr(eq + 1)));
-        }
-        pos = end + 1;
-    }
-    return query;
 }
 
 // The parameter keys of a request: those of its query, then those of its JSON body.
