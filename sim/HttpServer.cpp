@@ -184,7 +184,7 @@ std::optional<std::size_t> parseHead(const std::string& head, std::size_t maxBod
     const std::string requestLine = head.substr(0, lineEnd);
     const auto firstSpace = requestLine.find(' ');
     const auto lastSpace = requestLine.rfind(' ');
-    if (firstSpace == std::string::npos || lastSpace == firstSpace) {
+    if (firstSpace == std::string::npos || firstSpace == 0 || lastSpace == firstSpace) {
         refuse(res, 400, "malformed request line");
         return std::nullopt;
     }
