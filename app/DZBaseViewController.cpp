@@ -10,8 +10,10 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "service/KJUTilePrject.h"
+#include "service/PercentEncoding.h"
 #include "service/RequestRecords.h"
 #include "service/VKRequest.h"
+#include "service/VKResponse.h"
 
 #include <QRandomGenerator>
 #include <QUrl>
@@ -135,15 +137,8 @@ void DZBaseViewController::simCert() {
 // Answers
 
 void DZBaseViewController::simCertRequestFinish(const kit::Value& answer) {
-    const kit::Value statusCode = answer["statusCode"];
-    const kit::Value responseCode = answer["responseCode"];
-    const kit::Value message = answer["message"];
-    const kit::Value iccid = answer["iccid"];
-
-    const bool succeeded = statusCode.longLongValue() == 200 && responseCode.longLongValue() == 1 &&
-                           !Helper::isEmptyOrNull(iccid);
-    if (succeeded) {
-        const QUrl address = realNamePageAddress(iccid.description());
+    if (VKResponse::isSimDataSuccess(answer)) {
+        const QUrl address = realNamePageAddress(VKResponse::iccid(answer).description());
         if (address.isValid())
             kit::Application::shared().openURL(address);
         else
@@ -153,7 +148,8 @@ void DZBaseViewController::simCertRequestFinish(const kit::Value& answer) {
     }
     KJUTilePrject::showAlertView(
         QStringLiteral("温馨提示"),
-        QStringLiteral("%1[%2]").arg(message.description(), statusCode.description()));
+        QStringLiteral("%1[%2]").arg(VKResponse::message(answer).description(),
+                                     VKResponse::statusCode(answer).description()));
 }
 
 void DZBaseViewController::simCertRequestFaile(const kit::HttpError& error) {
@@ -165,7 +161,7 @@ void DZBaseViewController::simCertRequestFaile(const kit::HttpError& error) {
 // the value of "iccid", never the host, the path or further parameters of the address. An iccid
 // shorter than the page expects is sent whole; the page reports it.
 QUrl DZBaseViewController::realNamePageAddress(const QString& iccid) {
-    const QByteArray value = QUrl::toPercentEncoding(firstCharacters(iccid, kIccidLength));
+    const QByteArray value = percentEncoded(firstCharacters(iccid, kIccidLength));
     return QUrl::fromEncoded(QByteArrayLiteral("https://") +
                                  QByteArrayLiteral(EVREMOTE_REALNAME_HOST) +
                                  QByteArrayLiteral("/tsp/h5/realName/redirect?iccid=") + value,

@@ -31,7 +31,7 @@ std::shared_ptr<KJAppDelegate> KJAppDelegate::appDelegate() {
 bool KJAppDelegate::didFinishLaunching(kit::Application& application) {
     if (!m_window && kit::Window::hasMain())
         m_window = &kit::Window::main();
-    m_mapManager = std::make_shared<QObject>();
+    m_mapManager = std::make_shared<kit::MapManager>();
 
     application.registerUserNotificationSettings(kit::UserNotificationTypeBadge |
                                                  kit::UserNotificationTypeSound |

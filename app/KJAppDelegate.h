@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kit/foundation/Value.h"
+#include "kit/map/MapManager.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -50,8 +50,8 @@ public:
     const kit::Dictionary& locationInfo() const { return m_locationInfo; }
     void setLocationInfo(kit::Dictionary locationInfo) { m_locationInfo = std::move(locationInfo); }
     // The map kit's manager object, made at launch and kept for the life of the process.
-    const std::shared_ptr<QObject>& mapManager() const { return m_mapManager; }
-    void setMapManager(std::shared_ptr<QObject> mapManager) {
+    const std::shared_ptr<kit::MapManager>& mapManager() const { return m_mapManager; }
+    void setMapManager(std::shared_ptr<kit::MapManager> mapManager) {
         m_mapManager = std::move(mapManager);
     }
 
@@ -62,5 +62,5 @@ private:
     QString m_devicePID;
     QString m_simCode;
     kit::Dictionary m_locationInfo;
-    std::shared_ptr<QObject> m_mapManager;
+    std::shared_ptr<kit::MapManager> m_mapManager;
 };

@@ -156,11 +156,11 @@ void KJLoginViewController::loginClickRequestFinish(kit::ProgressHud* hud,
     if (auto delegate = KJAppDelegate::appDelegate())
         delegate->setUserName(m_ui.nameField->text());
 
-    // A JSON null reads as no vehicle: a lookup for it could never be sent, and its overlay would
-    // stay up for good.
+    // Only a text or a number is a vehicle id: a lookup for anything else could never be sent,
+    // and its overlay would stay up for good.
     const kit::Value typedObject = VKResponse::typedObject(answer);
-    const kit::Value autoID = typedObject["mobileAutoId"];
-    if (autoID.isNothing() || autoID.isNull())
+    const kit::Value autoID = VKResponse::loginVehicleId(answer);
+    if (autoID.isNothing())
         return;
     KJUTilePrject::saveDataToUserDefaulter(autoID, KJPreferenceKey::autoID);
     KJUTilePrject::saveDataToUserDefaulter(typedObject["userId"], KJPreferenceKey::userID);

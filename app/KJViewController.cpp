@@ -12,6 +12,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
+#include "service/VKResponse.h"
 
 #include <QUrl>
 
@@ -59,10 +60,10 @@ void KJViewController::viewWillDisappear(kit::Animated animated) {
 
 void KJViewController::receivesTheReturnedData(const kit::Value& answer) {
     qCInfo(lcApp).noquote() << "获取到request:" + answer.description();
-    if (answer["currentRequestURL"].description() != kUpgradeAction)
+    if (VKResponse::currentRequestURL(answer).description() != kUpgradeAction)
         return;
 
-    const kit::Value typedObject = answer["resultTypper"]["typedObject"];
+    const kit::Value typedObject = VKResponse::typedObject(answer);
     m_forcedUpgrade = typedObject["forcedUpgrade"].description();
     const kit::Value softwareURL = typedObject["softwareURL"];
     m_filePath = softwareURL.isText() ? softwareURL.text() : QString();

@@ -3,8 +3,10 @@
 #include "app/AppNames.h"
 #include "app/KJChargeViewController.h"
 #include "app/KJClimateViewController.h"
+#include "app/KJContactViewController.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
+#include "app/KJMainViewController.h"
 #include "app/KJSettingsViewController.h"
 #include "app/KJUpdatePasswordViewController.h"
 #include "app/KJUpdateViewController.h"
@@ -30,5 +32,14 @@ void registerScreenScenes(kit::Storyboard& storyboard) {
                              [] { return std::make_shared<KJSettingsViewController>(); });
     storyboard.registerScene(SceneId::KJUpdatePasswordViewController,
                              [] { return std::make_shared<KJUpdatePasswordViewController>(); });
+    storyboard.registerScene(SceneId::KJContactViewController,
+                             [] { return std::make_shared<KJContactViewController>(); });
     registerDemoScenes(storyboard);
+    // The tab container: the plain scene on the tall screen mode, the "…4" one on every other.
+    storyboard.registerScene(
+        sceneForScreenMode(SceneId::KJMainViewController, kTallScreenMode),
+        [] { return std::make_shared<KJMainViewController>(KJMainViewController::Layout::Tall); });
+    storyboard.registerScene(sceneForScreenMode(SceneId::KJMainViewController, QSize()), [] {
+        return std::make_shared<KJMainViewController>(KJMainViewController::Layout::Short);
+    });
 }

@@ -14,10 +14,10 @@
 #include "fuzz/FuzzCheck.h"
 
 #include "sim/Fleet.h"
+#include "sim/HttpServer.h"
 #include "sim/ServiceRouter.h"
 #include "sim/SimClock.h"
 #include "sim/SimWorld.h"
-#include "sim/WireText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sim::WireRequest request;
         request.method = method;
         request.action = first;
-        request.query = sim::queryOf("?" + second);
+        request.query = sim::http::queryOf("?" + second);
         request.cookieHeader = cookie;
         request.body = body;
         const sim::WireReply reply = service->router.handle(request);

@@ -2,8 +2,8 @@
 
 #include "fuzz/FuzzCheck.h"
 
+#include "sim/HttpServer.h"
 #include "sim/ServiceRouter.h"
-#include "sim/WireText.h"
 
 #include <cstdint>
 #include <string>
@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     // Decoding never grows a text, and a text without "%" (and "+", for a query) is kept.
-    const std::string path = sim::percentDecoded(text);
-    const std::string form = sim::queryDecoded(text);
+    const std::string path = sim::http::percentDecoded(text, sim::http::Plus::Kept);
+    const std::string form = sim::http::percentDecoded(text, sim::http::Plus::Blank);
     FUZZ_CHECK(path.size() <= text.size() && form.size() == path.size());
     if (text.find('%') == std::string::npos) {
         FUZZ_CHECK(path == text);
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Every parameter comes from the part after the first "?".
-    const auto query = sim::queryOf(text);
+    const auto query = sim::http::queryOf(text);
     const auto mark = text.find('?');
     if (mark == std::string::npos)
         FUZZ_CHECK(query.empty());

@@ -11,30 +11,13 @@ namespace {
 const QString kCommandSuffix = QStringLiteral("123");
 constexpr qint64 kRandomSuffixLength = 6;
 
-kit::Value stored(const char* key) {
-    return KJUTilePrject::receiveValueForKey(QString::fromLatin1(key));
+kit::Value stored(QLatin1String key) {
+    return KJUTilePrject::receiveValueForKey(key);
 }
 
-// Steps shared by the command records: the user in the path and as "userId", "POST", "autoID".
-struct Command {
-    kit::Value userId;
-    kit::Value path;
-    kit::Value autoId;
-};
-
-Command command(const char* prefix, const QString& suffix) {
-    Command c;
-    c.userId = stored("userID");
-    c.path = QString::fromLatin1(prefix) + c.userId.description() + QLatin1Char('/') + suffix;
-    c.autoId = stored("autoID");
-    return c;
-}
-
-template <typename Record> void applyCommand(Record& record, const Command& c) {
-    record.setUserId(c.userId);
-    record.setRequestApi(c.path);
-    record.setRequetType(QStringLiteral("POST"));
-    record.setAutoId(c.autoId);
+// A command path: the prefix, the user as text ("%@", so nothing gives "(null)"), "/", suffix.
+QString commandPath(const char* prefix, const kit::Value& user, const QString& suffix) {
+    return QString::fromLatin1(prefix) + user.description() + QLatin1Char('/') + suffix;
 }
 
 } // namespace
@@ -107,8 +90,8 @@ void KJAutoIDReuqest::listProperties(std::vector<Property>& out) const {
 
 KJUpdatePasswordRequest::KJUpdatePasswordRequest() {
     setRequestApi(QStringLiteral("modifyUserPassword.do"));
-    m_loginCtxtInfo_userName = stored("name");
-    m_loginCtxtInfo_useroldPassword = stored("password");
+    m_loginCtxtInfo_userName = stored(KJPreferenceKey::name);
+    m_loginCtxtInfo_useroldPassword = stored(KJPreferenceKey::password);
 }
 
 void KJUpdatePasswordRequest::listProperties(std::vector<Property>& out) const {
@@ -121,8 +104,8 @@ void KJUpdatePasswordRequest::listProperties(std::vector<Property>& out) const {
 
 KJRemoteSMSControlRequest::KJRemoteSMSControlRequest() {
     setRequestApi(QStringLiteral("remoteSMSControl.do"));
-    m_vehicleSMSContextInfo_devicePID = stored("devicePID");
-    m_vehicleSMSContextInfo_phoneNumber = stored("phone");
+    m_vehicleSMSContextInfo_devicePID = stored(KJPreferenceKey::devicePID);
+    m_vehicleSMSContextInfo_phoneNumber = stored(KJPreferenceKey::phone);
     m_vehicleSMSContextInfo_controlSMSType = QStringLiteral("72");
 }
 
@@ -136,8 +119,8 @@ void KJRemoteSMSControlRequest::listProperties(std::vector<Property>& out) const
 
 KJReceiveBackResultRequest::KJReceiveBackResultRequest() {
     setRequestApi(QStringLiteral("getRemoteControlResponse.do"));
-    m_vehicleSMSContextInfo_devicePID = stored("devicePID");
-    m_vehicleSMSContextInfo_phoneNumber = stored("phone");
+    m_vehicleSMSContextInfo_devicePID = stored(KJPreferenceKey::devicePID);
+    m_vehicleSMSContextInfo_phoneNumber = stored(KJPreferenceKey::phone);
 }
 
 void KJReceiveBackResultRequest::listProperties(std::vector<Property>& out) const {
@@ -146,102 +129,72 @@ void KJReceiveBackResultRequest::listProperties(std::vector<Property>& out) cons
     VK_LIST(vehicleSMSContextInfo_phoneNumber);
 }
 
-KJChargingRequest::KJChargingRequest() {
-    applyCommand(*this, command("smsctrl/v1/chg/", randomStringWithLength(kRandomSuffixLength)));
+VKCommandRequestModel::VKCommandRequestModel(const char* pathPrefix, Suffix suffix) {
+    m_userId = stored(KJPreferenceKey::userID);
+    setRequestApi(commandPath(pathPrefix, m_userId,
+                              suffix == Suffix::Random ? randomStringWithLength(kRandomSuffixLength)
+                                                       : kCommandSuffix));
+    setRequetType(QStringLiteral("POST"));
+    m_autoId = stored(KJPreferenceKey::autoID);
 }
 
-void KJChargingRequest::listProperties(std::vector<Property>& out) const {
+void VKCommandRequestModel::listProperties(std::vector<Property>& out) const {
+    listCommandProperties(out, {}, {});
+}
+
+void VKCommandRequestModel::listCommandProperties(std::vector<Property>& out,
+                                                  std::initializer_list<Property> before,
+                                                  std::initializer_list<Property> after) const {
     VKBaseRequestModel::listProperties(out);
+    out.insert(out.end(), before);
     VK_LIST(vehicleSMSContextInfo_devicePID);
+    out.insert(out.end(), after);
     VK_LIST(autoId);
     VK_LIST(userId);
 }
 
-KJVehicleDelayChargeRequest::KJVehicleDelayChargeRequest() {
-    applyCommand(*this, command("smsctrl/v1/chg/", kCommandSuffix));
-}
+KJChargingRequest::KJChargingRequest() : VKCommandRequestModel("smsctrl/v1/chg/", Suffix::Random) {}
+
+KJVehicleDelayChargeRequest::KJVehicleDelayChargeRequest()
+    : VKCommandRequestModel("smsctrl/v1/chg/", Suffix::Fixed) {}
 
 void KJVehicleDelayChargeRequest::listProperties(std::vector<Property>& out) const {
-    VKBaseRequestModel::listProperties(out);
-    VK_LIST(vehicleSMSContextInfo_delaySeconds);
-    VK_LIST(vehicleSMSContextInfo_devicePID);
-    VK_LIST(autoId);
-    VK_LIST(userId);
+    listCommandProperties(
+        out, {{"vehicleSMSContextInfo_delaySeconds", &m_vehicleSMSContextInfo_delaySeconds}}, {});
 }
 
-KJStopChargingRequest::KJStopChargingRequest() {
-    applyCommand(*this, command("smsctrl/v1/stpac/", kCommandSuffix));
-}
+KJStopChargingRequest::KJStopChargingRequest()
+    : VKCommandRequestModel("smsctrl/v1/stpac/", Suffix::Fixed) {}
 
-void KJStopChargingRequest::listProperties(std::vector<Property>& out) const {
-    VKBaseRequestModel::listProperties(out);
-    VK_LIST(vehicleSMSContextInfo_devicePID);
-    VK_LIST(autoId);
-    VK_LIST(userId);
-}
+KJCloseClimateRequest::KJCloseClimateRequest()
+    : VKCommandRequestModel("smsctrl/v1/stpac/", Suffix::Fixed) {}
 
-KJCloseClimateRequest::KJCloseClimateRequest() {
-    applyCommand(*this, command("smsctrl/v1/stpac/", kCommandSuffix));
-}
-
-void KJCloseClimateRequest::listProperties(std::vector<Property>& out) const {
-    VKBaseRequestModel::listProperties(out);
-    VK_LIST(vehicleSMSContextInfo_devicePID);
-    VK_LIST(autoId);
-    VK_LIST(userId);
-}
-
-KJMakeVehicleAirConditionTemperatureRequest::KJMakeVehicleAirConditionTemperatureRequest() {
-    applyCommand(*this, command("smsctrl/v1/ac/", kCommandSuffix));
-}
+KJMakeVehicleAirConditionTemperatureRequest::KJMakeVehicleAirConditionTemperatureRequest()
+    : VKCommandRequestModel("smsctrl/v1/ac/", Suffix::Fixed) {}
 
 void KJMakeVehicleAirConditionTemperatureRequest::listProperties(std::vector<Property>& out) const {
-    VKBaseRequestModel::listProperties(out);
-    VK_LIST(vehicleSMSContextInfo_temperature);
-    VK_LIST(vehicleSMSContextInfo_devicePID);
-    VK_LIST(autoId);
-    VK_LIST(userId);
+    listCommandProperties(
+        out, {{"vehicleSMSContextInfo_temperature", &m_vehicleSMSContextInfo_temperature}}, {});
 }
 
-KJMakeVehicleAirConditionHeatMrgdRequest::KJMakeVehicleAirConditionHeatMrgdRequest() {
-    applyCommand(*this,
-                 command("smsctrl/v1/bookheatmgr/", randomStringWithLength(kRandomSuffixLength)));
-}
+KJMakeVehicleAirConditionHeatMrgdRequest::KJMakeVehicleAirConditionHeatMrgdRequest()
+    : VKCommandRequestModel("smsctrl/v1/bookheatmgr/", Suffix::Random) {}
 
 void KJMakeVehicleAirConditionHeatMrgdRequest::listProperties(std::vector<Property>& out) const {
-    VKBaseRequestModel::listProperties(out);
-    VK_LIST(vehicleSMSContextInfo_devicePID);
-    VK_LIST(delaySeconds);
-    VK_LIST(level);
-    VK_LIST(autoId);
-    VK_LIST(userId);
+    listCommandProperties(out, {}, {{"delaySeconds", &m_delaySeconds}, {"level", &m_level}});
 }
 
-KJStopVehicleAirConditionHeatMrgdRequest::KJStopVehicleAirConditionHeatMrgdRequest() {
-    applyCommand(*this,
-                 command("smsctrl/v1/cancelheatmgr/", randomStringWithLength(kRandomSuffixLength)));
-}
+KJStopVehicleAirConditionHeatMrgdRequest::KJStopVehicleAirConditionHeatMrgdRequest()
+    : VKCommandRequestModel("smsctrl/v1/cancelheatmgr/", Suffix::Random) {}
 
-void KJStopVehicleAirConditionHeatMrgdRequest::listProperties(std::vector<Property>& out) const {
-    VKBaseRequestModel::listProperties(out);
-    VK_LIST(vehicleSMSContextInfo_devicePID);
-    VK_LIST(autoId);
-    VK_LIST(userId);
-}
-
-KJUpdateViewRequest::KJUpdateViewRequest() {
-    applyCommand(*this, command("smsctrl/v1/query/", randomStringWithLength(kRandomSuffixLength)));
-}
-
-void KJUpdateViewRequest::listProperties(std::vector<Property>& out) const {
-    VKBaseRequestModel::listProperties(out);
-    VK_LIST(vehicleSMSContextInfo_devicePID);
-    VK_LIST(autoId);
-    VK_LIST(userId);
-}
+KJUpdateViewRequest::KJUpdateViewRequest()
+    : VKCommandRequestModel("smsctrl/v1/query/", Suffix::Random) {}
 
 KJTboxStaticInfoRequest::KJTboxStaticInfoRequest() {
-    applyCommand(*this, command("tbox/v1/static/", kCommandSuffix));
+    m_userId = stored(KJPreferenceKey::userID);
+    setRequestApi(commandPath("tbox/v1/static/", m_userId, kCommandSuffix));
+    setRequetType(QStringLiteral("POST"));
+    m_autoId = stored(KJPreferenceKey::autoID);
 }
 
 void KJTboxStaticInfoRequest::listProperties(std::vector<Property>& out) const {

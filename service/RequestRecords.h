@@ -108,24 +108,35 @@ protected:
     VK_RECORD_PROPERTY(vehicleSMSContextInfo_phoneNumber, VehicleSMSContextInfo_phoneNumber)
 };
 
-// The command records ("smsctrl/…" and "tbox/…"): "POST" to the path prefix + the user (the
-// stored "userID" as text, "(null)" when none) + "/" + a suffix, with the stored "userID" and
-// "autoID" as parameters.
+// The base of the eight vehicle commands ("smsctrl/…"): "POST" to the path prefix + the user
+// (the stored "userID" as text, "(null)" when none) + "/" + a suffix ("123", or six random
+// digits drawn when the record is made), with the device id and the stored "autoID" and
+// "userID" as parameters. Its properties follow the record's own: the ones listed before the
+// device id, the device id, the ones listed after it, then "autoId" and "userId".
+class VKCommandRequestModel : public VKBaseRequestModel {
+protected:
+    enum class Suffix { Fixed, Random };
+    VKCommandRequestModel(const char* pathPrefix, Suffix suffix);
 
-class KJChargingRequest : public VKBaseRequestModel {
-public:
-    KJChargingRequest();
     QString randomStringWithLength(qint64 count) const { return VKRandomDigits(count); }
 
-protected:
     void listProperties(std::vector<Property>& out) const override;
+    // For records whose own properties surround the device id.
+    void listCommandProperties(std::vector<Property>& out, std::initializer_list<Property> before,
+                               std::initializer_list<Property> after) const;
 
     VK_RECORD_PROPERTY(vehicleSMSContextInfo_devicePID, VehicleSMSContextInfo_devicePID)
     VK_RECORD_PROPERTY(autoId, AutoId)
     VK_RECORD_PROPERTY(userId, UserId)
 };
 
-class KJVehicleDelayChargeRequest : public VKBaseRequestModel {
+class KJChargingRequest : public VKCommandRequestModel {
+public:
+    KJChargingRequest();
+    using VKCommandRequestModel::randomStringWithLength;
+};
+
+class KJVehicleDelayChargeRequest : public VKCommandRequestModel {
 public:
     KJVehicleDelayChargeRequest();
 
@@ -133,92 +144,57 @@ protected:
     void listProperties(std::vector<Property>& out) const override;
 
     VK_RECORD_PROPERTY(vehicleSMSContextInfo_delaySeconds, VehicleSMSContextInfo_delaySeconds)
-    VK_RECORD_PROPERTY(vehicleSMSContextInfo_devicePID, VehicleSMSContextInfo_devicePID)
-    VK_RECORD_PROPERTY(autoId, AutoId)
-    VK_RECORD_PROPERTY(userId, UserId)
 };
 
-class KJStopChargingRequest : public VKBaseRequestModel {
+class KJStopChargingRequest : public VKCommandRequestModel {
 public:
     KJStopChargingRequest();
-    QString randomStringWithLength(qint64 count) const { return VKRandomDigits(count); }
-
-protected:
-    void listProperties(std::vector<Property>& out) const override;
-
-    VK_RECORD_PROPERTY(vehicleSMSContextInfo_devicePID, VehicleSMSContextInfo_devicePID)
-    VK_RECORD_PROPERTY(autoId, AutoId)
-    VK_RECORD_PROPERTY(userId, UserId)
+    using VKCommandRequestModel::randomStringWithLength;
 };
 
-class KJCloseClimateRequest : public VKBaseRequestModel {
+class KJCloseClimateRequest : public VKCommandRequestModel {
 public:
     KJCloseClimateRequest();
-    QString randomStringWithLength(qint64 count) const { return VKRandomDigits(count); }
-
-protected:
-    void listProperties(std::vector<Property>& out) const override;
-
-    VK_RECORD_PROPERTY(vehicleSMSContextInfo_devicePID, VehicleSMSContextInfo_devicePID)
-    VK_RECORD_PROPERTY(autoId, AutoId)
-    VK_RECORD_PROPERTY(userId, UserId)
+    using VKCommandRequestModel::randomStringWithLength;
 };
 
-class KJMakeVehicleAirConditionTemperatureRequest : public VKBaseRequestModel {
+class KJMakeVehicleAirConditionTemperatureRequest : public VKCommandRequestModel {
 public:
     KJMakeVehicleAirConditionTemperatureRequest();
-    QString randomStringWithLength(qint64 count) const { return VKRandomDigits(count); }
+    using VKCommandRequestModel::randomStringWithLength;
 
 protected:
     void listProperties(std::vector<Property>& out) const override;
 
     VK_RECORD_PROPERTY(vehicleSMSContextInfo_temperature, VehicleSMSContextInfo_temperature)
-    VK_RECORD_PROPERTY(vehicleSMSContextInfo_devicePID, VehicleSMSContextInfo_devicePID)
-    VK_RECORD_PROPERTY(autoId, AutoId)
-    VK_RECORD_PROPERTY(userId, UserId)
 };
 
-class KJMakeVehicleAirConditionHeatMrgdRequest : public VKBaseRequestModel {
+class KJMakeVehicleAirConditionHeatMrgdRequest : public VKCommandRequestModel {
 public:
     KJMakeVehicleAirConditionHeatMrgdRequest();
-    QString randomStringWithLength(qint64 count) const { return VKRandomDigits(count); }
+    using VKCommandRequestModel::randomStringWithLength;
 
 protected:
     void listProperties(std::vector<Property>& out) const override;
 
-    VK_RECORD_PROPERTY(vehicleSMSContextInfo_devicePID, VehicleSMSContextInfo_devicePID)
     VK_RECORD_PROPERTY(delaySeconds, DelaySeconds)
     VK_RECORD_PROPERTY(level, Level)
-    VK_RECORD_PROPERTY(autoId, AutoId)
-    VK_RECORD_PROPERTY(userId, UserId)
 };
 
-class KJStopVehicleAirConditionHeatMrgdRequest : public VKBaseRequestModel {
+class KJStopVehicleAirConditionHeatMrgdRequest : public VKCommandRequestModel {
 public:
     KJStopVehicleAirConditionHeatMrgdRequest();
-    QString randomStringWithLength(qint64 count) const { return VKRandomDigits(count); }
-
-protected:
-    void listProperties(std::vector<Property>& out) const override;
-
-    VK_RECORD_PROPERTY(vehicleSMSContextInfo_devicePID, VehicleSMSContextInfo_devicePID)
-    VK_RECORD_PROPERTY(autoId, AutoId)
-    VK_RECORD_PROPERTY(userId, UserId)
+    using VKCommandRequestModel::randomStringWithLength;
 };
 
-class KJUpdateViewRequest : public VKBaseRequestModel {
+class KJUpdateViewRequest : public VKCommandRequestModel {
 public:
     KJUpdateViewRequest();
-    QString randomStringWithLength(qint64 count) const { return VKRandomDigits(count); }
-
-protected:
-    void listProperties(std::vector<Property>& out) const override;
-
-    VK_RECORD_PROPERTY(vehicleSMSContextInfo_devicePID, VehicleSMSContextInfo_devicePID)
-    VK_RECORD_PROPERTY(autoId, AutoId)
-    VK_RECORD_PROPERTY(userId, UserId)
+    using VKCommandRequestModel::randomStringWithLength;
 };
 
+// The SIM data of the vehicle's on-board unit: "POST" to "tbox/v1/static/" + the user + "/123",
+// with the stored "userID" and "autoID" as parameters.
 class KJTboxStaticInfoRequest : public VKBaseRequestModel {
 public:
     KJTboxStaticInfoRequest();

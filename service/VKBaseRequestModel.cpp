@@ -5,14 +5,19 @@ VKBaseRequestModel::VKBaseRequestModel()
       m_deviceType(QStringLiteral("1")) {}
 
 kit::Dictionary VKBaseRequestModel::toDictionary() const {
-    std::vector<Property> properties;
-    listProperties(properties);
     kit::Dictionary out;
-    for (const auto& property : properties) {
+    for (const auto& property : properties()) {
         const kit::Value& value = *property.value;
         out.insert(QString::fromLatin1(property.name),
                    value.isNothing() ? kit::Value::null() : value);
     }
+    return out;
+}
+
+std::vector<VKBaseRequestModel::Property> VKBaseRequestModel::properties() const {
+    std::vector<Property> out;
+    out.reserve(8);
+    listProperties(out);
     return out;
 }
 

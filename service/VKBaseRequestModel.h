@@ -25,11 +25,15 @@ public:
     // first), an unset one as the JSON null.
     kit::Dictionary toDictionary() const;
 
-protected:
+    // A declared property: its name and where the record keeps its value (nothing when unset).
+    // The names, and their order, are the same for every record of one class.
     struct Property {
         const char* name;
         const kit::Value* value;
     };
+    std::vector<Property> properties() const;
+
+protected:
     // Derived records append their own properties after calling their base.
     virtual void listProperties(std::vector<Property>& out) const;
 

@@ -10,6 +10,12 @@
 #include "service/VKServiceOperation.h"
 #include "service/VKWireKeyRule.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <typeindex>
+#include <unordered_map>
+
 #ifndef EVREMOTE_SERVICE_HOST
 #define EVREMOTE_SERVICE_HOST "127.0.0.1"
 #endif
@@ -19,6 +25,9 @@ namespace {
 // The service's port and path are fixed; only the host is configured.
 const QString kServicePortAndPath = QStringLiteral(":5006/VEDIVUverirArorev/mobile/");
 const QString kDatePattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kDateKey = QStringLiteral("date");
+// What requestFaile and the alert say of a call that was not made.
+const QString kNotSentDescription = QStringLiteral("请求地址无效，未能发送。");
 
 QString& baseURLOverride() {
     static QString url;
@@ -34,24 +43,38 @@ template <typename MakeText> void logLine(const char* label, MakeText makeText) 
     qt_message_output(QtInfoMsg, context, QLatin1String(label) + makeText());
 }
 
-// The answer for the log, every password value masked: the body as it came when it decoded
-// and fits on one line, "(null)" when it did not decode. Nothing can be masked in a body that
-// does not mention a password.
+// The answer for the log, every password value masked: the body as it came when it decoded,
+// fits on one line and names no password; the decoded answer as compact JSON otherwise;
+// "(null)" when it did not decode. One pass over the body decides.
 QString logText(const kit::Value& answer, const QByteArray& body) {
     if (answer.isNothing())
         return answer.description();
-    const QString text = QString::fromUtf8(body).trimmed();
-    if (kit::namesPassword(text))
-        return kit::maskPasswords(answer).description();
-    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+    // A body that decoded begins and ends with JSON's own white space at most.
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    qsizetype begin = 0;
+    qsizetype end = body.size();
+    while (begin < end && isBlank(body[begin]))
+        ++begin;
+    while (end > begin && isBlank(body[end - 1]))
+        --end;
+    static constexpr char kWord[] = "password";
+    constexpr qsizetype kWordLength = sizeof kWord - 1;
+    bool multiLine = false;
+    for (qsizetype i = begin; i < end; ++i) {
+        const char c = body[i];
+        if (c == '\n' || c == '\r') {
+            multiLine = true;
+        } else if ((c | 0x20) == 'p' && i + kWordLength <= end) {
+            qsizetype j = 1;
+            while (j < kWordLength && (body[i + j] | 0x20) == kWord[j])
+                ++j;
+            if (j == kWordLength)
+                return QString::fromUtf8(kit::maskedJson(answer));
+        }
+    }
+    if (multiLine)
         return answer.description();
-    return text;
-}
-
-// The parameters for the log as compact JSON, every password value masked.
-QString logText(const kit::Dictionary& parameters) {
-    return QString::fromUtf8(
-        VKServiceOperation::jsonBody(kit::maskPasswords(kit::Value(parameters)).dictionary()));
+    return QString::fromUtf8(body.constData() + begin, end - begin);
 }
 
 // The "date" parameter: the current clock's local time, to the second. Formatting a moment in
@@ -70,6 +93,81 @@ QString callDate() {
         cachedClock = clock;
     }
     return text;
+}
+
+// What the dispatcher needs of one record class, made once per class: the names of its
+// properties, and the parameters in the order they go out, each as the slot of its value (the
+// property's position; one past the last stands for "date") under its wire key. The
+// dispatcher has always sent them as it renamed them: "date" added after the properties, then
+// each key that VKWireKeyRule changes added anew at the end and the old one removed. The same
+// steps, run on the slots, give the order.
+struct RecordLayout {
+    std::vector<QString> propertyNames;
+    std::vector<std::pair<QString, qsizetype>> wire;
+};
+
+RecordLayout makeRecordLayout(const std::vector<VKBaseRequestModel::Property>& properties) {
+    RecordLayout layout;
+    kit::Dictionary slotByKey;
+    for (size_t slot = 0; slot < properties.size(); ++slot) {
+        layout.propertyNames.push_back(QString::fromLatin1(properties[slot].name));
+        slotByKey.insert(layout.propertyNames.back(), qint64(slot));
+    }
+    slotByKey.insert(kDateKey, qint64(properties.size()));
+    for (const QString& property : slotByKey.keys()) {
+        const QString key = VKWireKeyRule::parameterKey(property);
+        if (key == property)
+            continue;
+        slotByKey.insert(key, slotByKey.value(property));
+        slotByKey.remove(property);
+    }
+    for (const auto& [key, slot] : slotByKey)
+        layout.wire.emplace_back(key, qsizetype(slot.longLongValue()));
+    return layout;
+}
+
+const RecordLayout& recordLayout(const VKBaseRequestModel& record,
+                                 const std::vector<VKBaseRequestModel::Property>& properties) {
+    static std::unordered_map<std::type_index, RecordLayout> layouts;
+    auto it = layouts.find(typeid(record));
+    if (it == layouts.end())
+        it = layouts.emplace(typeid(record), makeRecordLayout(properties)).first;
+    return it->second;
+}
+
+kit::Value valueOrNull(const kit::Value& value) {
+    return value.isNothing() ? kit::Value::null() : value;
+}
+
+// The record's properties under their own names, then "date": what "request:" shows.
+kit::Dictionary propertyDictionary(const RecordLayout& layout,
+                                   const std::vector<VKBaseRequestModel::Property>& properties,
+                                   const QString& date) {
+    kit::Dictionary out;
+    for (size_t i = 0; i < properties.size(); ++i)
+        out.insert(layout.propertyNames[i], valueOrNull(*properties[i].value));
+    out.insert(kDateKey, date);
+    return out;
+}
+
+// The end of a failed call: its log line, the caller's requestFaile, then the alert "提示".
+void fail(const VKRequest::RequestFaile& requestFaile, const VKError& error) {
+    logLine("requestFaile:", [&] { return error.description; });
+    if (requestFaile)
+        requestFaile(error);
+    KJUTilePrject::showAlertViewWithMessage(error.description);
+}
+
+// A call the dispatcher does not make fails like a transfer: from the event loop, once
+// requestWithParamter has returned.
+void failLater(VKRequest::RequestFaile requestFaile, const QString& why) {
+    qCWarning(lcService).noquote() << "not sent," << why;
+    VKError error = kit::HttpError::transfer(kit::HttpError::UnsupportedURL);
+    error.description = kNotSentDescription;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [requestFaile = std::move(requestFaile), error] { fail(requestFaile, error); },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -114,22 +212,23 @@ bool VKRequest::isWellFormedActionPath(const QString& requestApi) {
 
 void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullptr_t,
                                     RequestFinish requestFinish, RequestFaile requestFaile) {
-    kit::Dictionary parameters = record.toDictionary();
-    parameters.insert(QStringLiteral("date"), callDate());
-    logLine("request:", [&] { return logText(parameters); });
+    const std::vector<VKBaseRequestModel::Property> properties = record.properties();
+    const RecordLayout& layout = recordLayout(record, properties);
+    const QString date = callDate();
+    logLine("request:", [&] {
+        return QString::fromUtf8(kit::maskedJson(propertyDictionary(layout, properties, date)));
+    });
 
-    for (const QString& property : parameters.keys()) {
-        const QString key = VKWireKeyRule::parameterKey(property);
-        if (key == property)
-            continue;
-        parameters.insert(key, parameters.value(property));
-        parameters.remove(property);
-    }
-    const QString json = lcService().isInfoEnabled() ? logText(parameters) : QString();
+    kit::Dictionary parameters;
+    for (const auto& [key, slot] : layout.wire)
+        parameters.insert(key, slot < qsizetype(properties.size())
+                                   ? valueOrNull(*properties[size_t(slot)].value)
+                                   : kit::Value(date));
+    const QString json =
+        lcService().isInfoEnabled() ? QString::fromUtf8(kit::maskedJson(parameters)) : QString();
     logLine("mParam:", [&] { return json; });
 
-    const kit::Value requestApi = parameters.value(u"requestApi");
-    const QString path = requestApi.description();
+    const QString path = parameters.value(u"requestApi").description();
     const QString address = VKServiceBaseURL() + path;
     const kit::Value requetType = record.requetType();
     const QString method =
@@ -137,12 +236,23 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
     logLine("mParam:", [&] { return json; });
 
     if (!isWellFormedActionPath(path)) {
-        qCWarning(lcService).noquote() << "not sent, the action path lost its shape:" << path;
+        failLater(std::move(requestFaile),
+                  QStringLiteral("the action path lost its shape: ") + path);
         return;
     }
     auto operation = VKServiceOperation::make(address, parameters, method);
     if (!operation) {
-        qCWarning(lcService).noquote() << "not sent, the address is not a URL";
+        // An unset property makes a query unusable on purpose: such a call is never made and
+        // nothing is shown (a text message's report is sent that way).
+        const bool unsetInQuery =
+            VKServiceOperation::carriesParametersInQuery(method) &&
+            std::any_of(parameters.begin(), parameters.end(),
+                        [](const kit::Dictionary::Entry& entry) { return entry.second.isNull(); });
+        if (unsetInQuery) {
+            qCInfo(lcService) << "not sent, a parameter of the query is unset";
+            return;
+        }
+        failLater(std::move(requestFaile), QStringLiteral("the address is not a URL"));
         return;
     }
 
@@ -154,10 +264,7 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
                 requestFinish(answer);
         });
     operation->setFailureHandler([requestFaile = std::move(requestFaile)](const VKError& error) {
-        logLine("requestFaile:", [&] { return error.description; });
-        if (requestFaile)
-            requestFaile(error);
-        KJUTilePrject::showAlertViewWithMessage(error.description);
+        fail(requestFaile, error);
     });
 
     kit::HttpEngine& engine = kit::HttpEngine::shared();

@@ -23,9 +23,13 @@ void setVKServiceBaseURLForTesting(const QString& baseURL);
 // The one door to the telematics service. A screen hands it a filled record and two callbacks;
 // the dispatcher sends every property of the record as a parameter (keys by VKWireKeyRule, plus
 // "date"), then calls requestFinish with the decoded answer (nothing when the body is not JSON)
-// for a status from 200 to 299, or requestFaile with the failure for a failed transfer or a
-// status from 400 to 599, followed by the alert "提示" with the failure's description. Any other
-// status, and a call whose address does not parse, calls neither and shows nothing.
+// for a status from 200 to 299. Every other end of a call is a failure: requestFaile with the
+// failure, then the alert "提示" with its description. Failures are a failed transfer (the
+// engine's error, its limits on time and size included), a status from 400 to 599 (the status
+// as the code), any other final status (304, 600, ...), and a call the dispatcher does not make
+// because its action path lost its shape or its address does not parse. The one call that ends
+// in neither callback and shows nothing is a "GET" whose record holds an unset property: it is
+// never made (the text message's report relies on that).
 // Main thread only; the callbacks run later on the main thread, at most one of them, once, and
 // are kept alive until then.
 class VKRequest {
@@ -42,7 +46,7 @@ public:
     // Whether an action path keeps the shape its record gave it: no "?", "#", "%" or "\", no
     // "." or ".." segment, and a command path ("smsctrl/…", "tbox/…") made of exactly five
     // segments. A stored user id that breaks this would redirect a command to another path,
-    // so such a call is not sent, like one whose address does not parse.
+    // so such a call is not sent and fails instead.
     static bool isWellFormedActionPath(const QString& requestApi);
 
     VKRequest(const VKRequest&) = delete;

@@ -28,7 +28,32 @@ kit::List VKResponse::resultList(const kit::Value& answer) {
 }
 
 QString VKResponse::statusCodeText(const kit::Value& answer) {
-    return answer[u"statusCode"].description();
+    return statusCode(answer).description();
+}
+
+kit::Value VKResponse::statusCode(const kit::Value& answer) {
+    return answer[u"statusCode"];
+}
+
+kit::Value VKResponse::responseCode(const kit::Value& answer) {
+    return answer[u"responseCode"];
+}
+
+kit::Value VKResponse::message(const kit::Value& answer) {
+    return answer[u"message"];
+}
+
+kit::Value VKResponse::iccid(const kit::Value& answer) {
+    return answer[u"iccid"];
+}
+
+kit::Value VKResponse::currentRequestURL(const kit::Value& answer) {
+    return answer[u"currentRequestURL"];
+}
+
+kit::Value VKResponse::loginVehicleId(const kit::Value& answer) {
+    const kit::Value id = typedObject(answer)[u"mobileAutoId"];
+    return id.isText() || id.isNumber() ? id : kit::Value();
 }
 
 bool VKResponse::isLoginSuccess(const kit::Value& answer) {
@@ -46,8 +71,8 @@ bool VKResponse::isCommandSuccess(const kit::Value& answer) {
 }
 
 bool VKResponse::isSimDataSuccess(const kit::Value& answer) {
-    return answer[u"statusCode"].longLongValue() == 200 &&
-           answer[u"responseCode"].longLongValue() == 1 && !Helper::isEmptyOrNull(answer[u"iccid"]);
+    return statusCode(answer).longLongValue() == 200 && responseCode(answer).longLongValue() == 1 &&
+           !Helper::isEmptyOrNull(iccid(answer));
 }
 
 VKResponse::Outcome VKResponse::textResultCode(const kit::Value& answer) {

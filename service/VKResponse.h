@@ -23,6 +23,18 @@ public:
     static kit::List resultList(const kit::Value& answer);
     // "statusCode" of a command answer as text: "200" for the number 200 and the text "200".
     static QString statusCodeText(const kit::Value& answer);
+    // Members of the flat command and SIM data answers: "statusCode", "responseCode", "message"
+    // and "iccid" (nothing when missing).
+    static kit::Value statusCode(const kit::Value& answer);
+    static kit::Value responseCode(const kit::Value& answer);
+    static kit::Value message(const kit::Value& answer);
+    static kit::Value iccid(const kit::Value& answer);
+    // "currentRequestURL" of an answer that names its action (the upgrade check).
+    static kit::Value currentRequestURL(const kit::Value& answer);
+
+    // The vehicle of a login answer: its "mobileAutoId" when that is a text or a number (taken
+    // unchanged), nothing otherwise (a list, an object or the JSON null is no vehicle id).
+    static kit::Value loginVehicleId(const kit::Value& answer);
 
     // Login: "objectType" 1, "resultCode" 1 and "resultDetailsCode" 4, as whole numbers.
     static bool isLoginSuccess(const kit::Value& answer);

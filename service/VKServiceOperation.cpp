@@ -1,8 +1,10 @@
 #include "service/VKServiceOperation.h"
 
 #include "kit/ui/Device.h"
+#include "service/PercentEncoding.h"
 #include "service/VKSession.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -16,99 +18,53 @@ bool isHex(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-const char kHexDigits[] = "0123456789ABCDEF";
-
-// Appends text percent-escaped: every UTF-8 byte but letters, digits, "-", ".", "_" and "~".
-void appendEscaped(QByteArray& out, const QString& text) {
-    static const auto unreserved = [] {
-        std::array<bool, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~';
-        return table;
-    }();
-    const auto escapeByte = [&out](unsigned char c) {
-        out += '%';
-        out += kHexDigits[c >> 4];
-        out += kHexDigits[c & 15];
-    };
-    for (const QChar ch : text) {
-        if (ch.unicode() >= 0x80) { // rare: the whole text through UTF-8
-            for (const char byte : text.toUtf8()) {
-                const auto c = static_cast<unsigned char>(byte);
-                if (unreserved[c])
-                    out += char(c);
-                else
-                    escapeByte(c);
-            }
-            return;
-        }
-    }
-    for (const QChar ch : text) {
-        const auto c = static_cast<unsigned char>(ch.unicode());
-        if (unreserved[c])
-            out += char(c);
-        else
-            escapeByte(c);
-    }
-}
-
+// A text value and a number are escaped (a number's "+" or "." must not change its meaning);
+// any other value goes in as its plain description, so the "<null>" of an unset property
+// fails the strict address check and the call is not made.
 QByteArray query(const kit::Dictionary& parameters) {
     QByteArray out;
     out.reserve(256);
+    bool first = true;
     for (const auto& [key, value] : parameters) {
-        if (!out.isEmpty())
+        if (!first)
             out += '&';
-        appendEscaped(out, key);
+        first = false;
+        out += percentEncoded(key);
         out += '=';
         if (value.isText())
-            appendEscaped(out, value.text());
+            out += percentEncoded(value.text());
+        else if (value.isNumber())
+            out += percentEncoded(value.description());
         else
             out += value.description().toUtf8();
     }
     return out;
 }
 
-void appendJsonByte(QByteArray& out, unsigned char c) {
-    switch (c) {
-    case '"':
-        out += "\\\"";
-        break;
-    case '\\':
-        out += "\\\\";
-        break;
-    case '\n':
-        out += "\\n";
-        break;
-    case '\r':
-        out += "\\r";
-        break;
-    case '\t':
-        out += "\\t";
-        break;
-    default:
-        if (c < 0x20) {
-            out += "\\u00";
-            out += kHexDigits[c >> 4];
-            out += kHexDigits[c & 15];
-        } else {
-            out += char(c);
+// Printable ASCII but ";" and ",", which would end the cookie or start another.
+const QByteArray& cookieKept() {
+    static const QByteArray kept = [] {
+        QByteArray set;
+        for (char c = 0x20; c < 0x7f; ++c) {
+            if (c != ';' && c != ',')
+                set += c;
         }
-    }
+        return set;
+    }();
+    return kept;
 }
 
-void appendJsonString(QByteArray& out, const QString& text) {
-    out += '"';
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        for (const QChar c : text)
-            appendJsonByte(out, static_cast<unsigned char>(c.unicode()));
-    } else {
-        for (const char byte : text.toUtf8())
-            appendJsonByte(out, static_cast<unsigned char>(byte));
+// The phone's languages, most preferred first, then "en-us"; made again only when the
+// languages change.
+QByteArray acceptLanguage() {
+    static QStringList languages;
+    static QByteArray header;
+    const QStringList current = kit::Device::preferredLanguages();
+    if (header.isNull() || current != languages) {
+        languages = current;
+        header = (current.join(QLatin1String(", ")) + QLatin1String(", en-us")).toUtf8();
     }
-    out += '"';
+    return header;
 }
 
 } // namespace
@@ -116,47 +72,16 @@ void appendJsonString(QByteArray& out, const QString& text) {
 VKServiceOperation::VKServiceOperation(kit::HttpRequest request, kit::Dictionary parameters)
     : kit::HttpOperation(std::move(request)), m_parameters(std::move(parameters)) {}
 
-QString VKServiceOperation::escape(const QString& text) {
-    QByteArray out;
-    appendEscaped(out, text);
-    return QString::fromLatin1(out);
+bool VKServiceOperation::carriesParametersInQuery(const QString& method) {
+    return method.isEmpty() || method == u"GET" || method == u"DELETE";
 }
 
 QString VKServiceOperation::queryString(const kit::Dictionary& parameters) {
     return QString::fromUtf8(query(parameters));
 }
 
-// Parameters are texts, whole numbers and nulls: those are written here directly; a dictionary
-// holding anything else goes through the general JSON writer.
 QByteArray VKServiceOperation::jsonBody(const kit::Dictionary& parameters) {
-    QByteArray out;
-    out.reserve(256);
-    out += '{';
-    for (const auto& [key, value] : parameters) {
-        if (out.size() > 1)
-            out += ',';
-        appendJsonString(out, key);
-        out += ':';
-        switch (value.type()) {
-        case kit::Value::Type::Text:
-            appendJsonString(out, value.text());
-            break;
-        case kit::Value::Type::Integer:
-            out += QByteArray::number(value.longLongValue());
-            break;
-        case kit::Value::Type::Bool:
-            out += value.boolValue() ? "true" : "false";
-            break;
-        case kit::Value::Type::Nothing:
-        case kit::Value::Type::Null:
-            out += "null";
-            break;
-        default:
-            return kit::Value(parameters).toJson();
-        }
-    }
-    out += '}';
-    return out;
+    return kit::Value(parameters).toJson();
 }
 
 bool VKServiceOperation::isStrictURL(const QString& address) {
@@ -186,25 +111,27 @@ bool VKServiceOperation::isStrictURL(const QString& address) {
         if (c == u'#' && ++fragments > 1)
             return false;
     }
-    // The structure (scheme, host, port, path) is checked by the URL parser; the query and the
-    // fragment only had to pass the character checks above.
+    // Scheme, host and port are checked by the URL parser; what follows them only had to pass
+    // the character checks above. Every call goes to the one base address, so the last origin
+    // that passed is not parsed again.
     const qsizetype queryStart = address.indexOf(QLatin1Char('?'));
     const qsizetype fragmentStart = address.indexOf(QLatin1Char('#'));
-    const qsizetype end = std::min(queryStart < 0 ? address.size() : queryStart,
-                                   fragmentStart < 0 ? address.size() : fragmentStart);
-    return QUrl(address.left(end), QUrl::StrictMode).isValid();
+    qsizetype end = std::min(queryStart < 0 ? address.size() : queryStart,
+                             fragmentStart < 0 ? address.size() : fragmentStart);
+    if (hostStart >= 0 && hostEnd >= 0 && hostEnd < end)
+        end = hostEnd;
+    const QStringView origin = QStringView(address).left(end);
+    static QString lastOrigin;
+    if (!lastOrigin.isEmpty() && origin == lastOrigin)
+        return true;
+    if (!QUrl(origin.toString(), QUrl::StrictMode).isValid())
+        return false;
+    lastOrigin = origin.toString();
+    return true;
 }
 
 QByteArray VKServiceOperation::sessionCookie(const QString& userName) {
-    QByteArray value;
-    for (const char byte : userName.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c < 0x20 || c > 0x7e || c == ';' || c == ',')
-            value += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
-        else
-            value += char(c);
-    }
-    return "username=" + value;
+    return "username=" + percentEncoded(userName, cookieKept());
 }
 
 void VKServiceOperation::setTimeoutIntervalForTesting(std::chrono::milliseconds interval) {
@@ -215,7 +142,7 @@ std::shared_ptr<VKServiceOperation> VKServiceOperation::make(const QString& addr
                                                              const kit::Dictionary& parameters,
                                                              const QString& method) {
     const QString verb = method.isEmpty() ? QStringLiteral("GET") : method;
-    const bool inQuery = verb == u"GET" || verb == u"DELETE";
+    const bool inQuery = carriesParametersInQuery(verb);
     const bool inBody = verb == u"POST" || verb == u"PUT";
 
     QString requestAddress = address;
@@ -232,10 +159,7 @@ std::shared_ptr<VKServiceOperation> VKServiceOperation::make(const QString& addr
     const QString userName = VKSession::userName();
     if (!userName.isEmpty())
         request.headers.push_back({"Cookie", sessionCookie(userName)});
-    request.headers.push_back(
-        {"Accept-Language",
-         (kit::Device::preferredLanguages().join(QLatin1String(", ")) + QLatin1String(", en-us"))
-             .toUtf8()});
+    request.headers.push_back({"Accept-Language", acceptLanguage()});
     if (inBody && !parameters.isEmpty()) {
         request.headers.push_back({"Content-Type", "application/json; charset=utf-8"});
         request.body = jsonBody(parameters);

@@ -27,15 +27,17 @@ public:
 
     const kit::Dictionary& parameters() const { return m_parameters; }
 
-    // key=value pairs joined by "&", in the dictionary's order: a text value escaped, any other
-    // value as its plain description ("%@"), unescaped.
+    // Whether a call of this method carries its parameters in the query ("GET", "DELETE", and
+    // the empty method, which means "GET").
+    static bool carriesParametersInQuery(const QString& method);
+
+    // key=value pairs joined by "&", in the dictionary's order, keys percent-encoded: a text or
+    // a number as its text form ("%@") percent-encoded, any other value as its plain
+    // description, unescaped (the null of an unset property as "<null>").
     static QString queryString(const kit::Dictionary& parameters);
     // Compact JSON of the parameters, keys in the dictionary's order; nothing and the JSON null
     // as null.
     static QByteArray jsonBody(const kit::Dictionary& parameters);
-    // Every character as the percent escapes of its UTF-8 bytes, except letters, digits and
-    // "-", ".", "_", "~".
-    static QString escape(const QString& text);
     // The strict URL syntax: no blank, control character, "<", ">", double quote, "{", "}", "|",
     // "\", "^", "`" or non-ASCII character unescaped, "%" only as an escape, one "#" at most.
     static bool isStrictURL(const QString& address);

@@ -1,6 +1,6 @@
 #include "sim/HttpServer.h"
 
-#include "sim/WireText.h"
+#include "sim/SmsCodec.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -96,6 +97,44 @@ void refuse(Response& res, int status, const std::string& message) {
 enum class Read { Complete, Closed, Refused };
 
 } // namespace
+
+std::string percentDecoded(const std::string& text, Plus plus) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+            hexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i] == '+' && plus == Plus::Blank ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+std::multimap<std::string, std::string> queryOf(const std::string& target) {
+    std::multimap<std::string, std::string> query;
+    const auto mark = target.find('?');
+    if (mark == std::string::npos)
+        return query;
+    std::size_t pos = mark + 1;
+    while (pos <= target.size()) {
+        auto end = target.find('&', pos);
+        if (end == std::string::npos)
+            end = target.size();
+        const auto pair = target.substr(pos, end - pos);
+        if (!pair.empty()) {
+            const auto eq = pair.find('=');
+            query.emplace(percentDecoded(pair.substr(0, eq), Plus::Blank),
+                          eq == std::string::npos
+                              ? std::string()
+                              : percentDecoded(pair.substr(eq + 1), Plus::Blank));
+        }
+        pos = end + 1;
+    }
+    return query;
+}
 
 std::string Request::header(const std::string& name) const {
     for (const auto& [key, value] : headers)
@@ -195,7 +234,7 @@ std::optional<std::size_t> parseHead(const std::string& head, std::size_t maxBod
         refuse(res, 400, "malformed request line");
         return std::nullopt;
     }
-    req.path = percentDecoded(req.target.substr(0, req.target.find('?')));
+    req.path = percentDecoded(req.target.substr(0, req.target.find('?')), Plus::Kept);
     keepAlive = version != "HTTP/1.0";
 
     std::size_t lines = 0;

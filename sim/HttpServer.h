@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -88,6 +89,16 @@ private:
     std::condition_variable m_idle;
     std::set<int> m_connections;
 };
+
+// text with its percent escapes decoded; a malformed escape stays as it is. A form-encoded query
+// reads "+" as a blank, a path keeps it.
+enum class Plus { Kept, Blank };
+std::string percentDecoded(const std::string& text, Plus plus);
+
+// The parameters of a request target's query string (what follows its first "?"): pairs split on
+// "&", key and value on the first "=", both decoded with "+" read as a blank; a pair without "="
+// has an empty value and an empty pair is skipped. A form-encoded body is not a query.
+std::multimap<std::string, std::string> queryOf(const std::string& target);
 
 // Reads the head of one request (its request line and header lines, without the empty line that
 // ends them) into req: method, target, percent-decoded path and headers. Gives the length of the

@@ -1,7 +1,8 @@
 #include "sim/ServiceRouter.h"
 
+#include "sim/HttpServer.h"
+
 #include "sim/SimWorld.h"
-#include "sim/WireText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -129,7 +130,7 @@ WireReply ServiceRouter::handle(const WireRequest& r) {
     const auto& action = r.action;
     std::string user = cookieValue(r.cookieHeader, "username");
     if (!user.empty() && !m_world.isLoggedIn(user)) {
-        const auto decoded = percentDecoded(user);
+        const auto decoded = http::percentDecoded(user, http::Plus::Kept);
         if (m_world.isLoggedIn(decoded))
             user = decoded;
     }

@@ -4,7 +4,6 @@
 #include "sim/SmsGateway.h"
 
 #include "sim/HttpServer.h"
-#include "sim/WireText.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -67,7 +66,7 @@ std::string keysOf(const http::Request& req) {
         keys += key;
     };
     std::set<std::string> unique;
-    for (const auto& [key, value] : queryOf(req.target))
+    for (const auto& [key, value] : http::queryOf(req.target))
         unique.insert(key);
     for (const auto& key : unique)
         add(loggable(key));
@@ -178,7 +177,7 @@ void SimServer::serve(const http::Request& req, http::Response& res) {
     WireRequest wire;
     wire.method = req.method;
     wire.action = req.path.substr(std::string(kServiceBase).size());
-    wire.query = queryOf(req.target);
+    wire.query = http::queryOf(req.target);
     wire.body = req.body;
     wire.cookieHeader = req.header("Cookie");
     const auto reply = m_router.handle(wire);

@@ -3,6 +3,7 @@
 #include "app/AppNames.h"
 #include "app/demo/KJDemoChargeViewController.h"
 #include "app/demo/KJDemoClimateViewController.h"
+#include "app/demo/KJDemoContactViewController.h"
 #include "app/demo/KJDemoHomeViewController.h"
 #include "app/demo/KJDemoSettingsViewController.h"
 #include "app/demo/KJDemoUpdateViewController.h"
@@ -27,4 +28,6 @@ void registerDemoScenes(kit::Storyboard& storyboard) {
                              [] { return std::make_shared<KJDemoUpdateViewController>(); });
     storyboard.registerScene(SceneId::KJDemoSettingsViewController,
                              [] { return std::make_shared<KJDemoSettingsViewController>(); });
+    storyboard.registerScene(SceneId::KJDemoContactViewController,
+                             [] { return std::make_shared<KJDemoContactViewController>(); });
 }

@@ -182,15 +182,28 @@ std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag)
     }
 }
 
-// The content area holds at most one tab view; a removed view stays with its screen.
+// The content area holds at most one tab view; a removed view stays with its screen. The
+// find-car screen alone is told when it appears and disappears: it places the car on the map
+// only when it appears, and would otherwise never show it.
 void KJDemoViewController::clearContent() {
+    const bool findCarShown = m_contactVC && m_contactVC->isViewLoaded() &&
+                              m_contactVC->view()->parentWidget() == m_outlets.contentView;
+    if (findCarShown)
+        m_contactVC->beginAppearanceTransition(false, kit::Animated::No);
     for (QWidget* view : subviews(m_outlets.contentView))
         kit::removeFromSuperview(view);
+    if (findCarShown)
+        m_contactVC->endAppearanceTransition();
 }
 
 void KJDemoViewController::showInContent(const std::shared_ptr<kit::ViewController>& screen) {
     QWidget* view = screen->view();
+    const bool findCar = screen == m_contactVC;
+    if (findCar)
+        screen->beginAppearanceTransition(true, kit::Animated::No);
     view->setParent(m_outlets.contentView);
     view->setGeometry(m_outlets.contentView->rect());
     view->show();
+    if (findCar)
+        screen->endAppearanceTransition();
 }

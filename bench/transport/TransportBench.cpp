@@ -1,10 +1,12 @@
 // Times the service dispatcher (VKRequest → VKServiceOperation → kit::HttpEngine) against bare
 // libcurl, in one run against one in-process scripted server on a loopback port:
-//   1. sequential: N login calls one after the other through VKRequest (its log lines written
-//      to a file), and the same request N times through one reused libcurl easy handle;
+//   1. sequential: N login calls one after the other through VKRequest, and the same request N
+//      times through one reused libcurl easy handle;
 //   2. concurrent: N login calls through VKRequest kept six in flight (each answer sends the
 //      next call), and N transfers through a bare libcurl multi handle kept six deep;
 //   and, for reference, both ways through kit::HttpEngine alone, without the service layer.
+// The dispatcher logs as on the phone: through Qt's own message handler, every category
+// enabled, to standard error, which the benchmark sends to the log file.
 // Targets: sequential ≤ 1.5 × bare, concurrent throughput ≥ 0.8 × bare. Exit status 1 when a
 // target is missed.
 //
@@ -19,10 +21,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTextStream>
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,18 +38,6 @@ const QByteArray kServicePath = "/VEDIVUverirArorev/mobile/";
 const QByteArray kLoginAnswer =
     R"({"resultTypper":{"objectType":1,"typedObject":{"resultCode":1,"resultDetailsCode":4,)"
     R"("mobileAutoId":"10001","userId":10001}}})";
-
-QFile* g_log = nullptr;
-
-void writeLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    if (!g_log)
-        return;
-    QByteArray line = context.category ? QByteArray(context.category) : QByteArray("default");
-    line += ": ";
-    line += message.toUtf8();
-    line += '\n';
-    g_log->write(line);
-}
 
 VKLoginRequest loginRecord() {
     VKLoginRequest record;
@@ -227,13 +218,15 @@ int main(int argc, char** argv) {
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("transport_bench.log");
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    QFile log(logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const int log = ::open(QFile::encodeName(logPath).constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(logPath));
         return 2;
     }
-    g_log = &log;
-    qInstallMessageHandler(writeLog);
+    const int console = ::dup(STDERR_FILENO);
+    ::dup2(log, STDERR_FILENO);
+    ::close(log);
 
     testing_support::ScriptedServer server;
     server.setDefault(testing_support::ScriptedResponse::json(kLoginAnswer));
@@ -269,8 +262,9 @@ int main(int argc, char** argv) {
         return values[values.size() / 2];
     };
 
-    g_log = nullptr;
-    log.close();
+    std::fflush(stderr);
+    ::dup2(console, STDERR_FILENO);
+    ::close(console);
 
     const double seqRatio = median(SeqDispatcher, &Result::perRequestMicros) /
                             median(SeqBare, &Result::perRequestMicros);

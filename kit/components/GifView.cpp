@@ -5,6 +5,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 
 namespace kit {
 
@@ -43,7 +44,10 @@ void GifView::start() {
     if (m_task.isPending() || m_frames.size() < 2)
         return;
     const int delay = m_delays[std::size_t(m_current)];
-    m_task = ScheduledTask::after(delay / 1000.0, [this] { advance(); });
+    m_task = ScheduledTask::after(delay / 1000.0, [self = QPointer<GifView>(this)] {
+        if (self)
+            self->advance();
+    });
 }
 
 void GifView::stop() {

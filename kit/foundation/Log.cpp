@@ -13,6 +13,11 @@ namespace {
 
 const QString kMask = QStringLiteral("******");
 
+// Whether a member's value is replaced by the mask: a password key with a value.
+bool isMasked(QStringView key, const Value& value) {
+    return namesPassword(key) && !value.isNothing() && !value.isNull();
+}
+
 } // namespace
 
 // Every key and value of every logged request passes here, so it avoids the general
@@ -34,7 +39,7 @@ Value maskPasswords(const Value& value) {
     if (value.isDictionary()) {
         Dictionary masked;
         for (const auto& [key, element] : value.dictionary()) {
-            if (namesPassword(key) && !element.isNothing() && !element.isNull())
+            if (isMasked(key, element))
                 masked.insert(key, kMask);
             else
                 masked.insert(key, maskPasswords(element));
@@ -54,6 +59,16 @@ Value maskPasswords(const Value& value) {
         return masked == value.text() ? value : Value(masked);
     }
     return value;
+}
+
+QByteArray maskedJson(const Value& value) {
+    return value.toJson([](QStringView key, const Value& element) -> Value {
+        if (isMasked(key, element))
+            return kMask;
+        if (element.isText() && namesPassword(element.text()))
+            return maskPasswords(element.text());
+        return element;
+    });
 }
 
 QString maskPasswords(const QString& text) {

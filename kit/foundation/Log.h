@@ -21,5 +21,8 @@ Value maskPasswords(const Value& value);
 // The same for text that holds such pairs: JSON ("...Password":"x"), a query string
 // (...Password=x) or a description (...Password = x;).
 QString maskPasswords(const QString& text);
+// Compact JSON of value for a log line, masked as maskPasswords(value) masks, written in one
+// walk over the value without a masked copy first.
+QByteArray maskedJson(const Value& value);
 
 } // namespace kit

@@ -32,32 +32,64 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
         insert(key, value);
 }
 
+qsizetype Dictionary::find(QStringView key) const {
+    if (!m_index.isEmpty()) {
+        // A key borrowed for the lookup: no copy of its characters.
+        const auto it = m_index.constFind(QString::fromRawData(key.data(), key.size()));
+        return it == m_index.cend() ? -1 : *it;
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].first == key)
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+void Dictionary::reindexFrom(size_t position) {
+    for (size_t i = position; i < m_entries.size(); ++i)
+        m_index.insert(m_entries[i].first, qsizetype(i));
+}
+
 bool Dictionary::contains(QStringView key) const {
-    for (const auto& entry : m_entries)
-        if (entry.first == key)
-            return true;
-    return false;
+    return find(key) >= 0;
 }
 
 Value Dictionary::value(QStringView key) const {
-    for (const auto& entry : m_entries)
-        if (entry.first == key)
-            return entry.second;
-    return {};
+    const qsizetype position = find(key);
+    return position < 0 ? Value() : m_entries[size_t(position)].second;
 }
 
 void Dictionary::insert(const QString& key, Value value) {
-    for (auto& entry : m_entries) {
-        if (entry.first == key) {
-            entry.second = std::move(value);
-            return;
+    if (!m_index.isEmpty()) {
+        // One lookup: a new key enters the index with the default position, then gets its own.
+        const qsizetype known = m_index.size();
+        qsizetype& position = m_index[key];
+        if (m_index.size() == known) {
+            m_entries[size_t(position)].second = std::move(value);
+        } else {
+            position = qsizetype(m_entries.size());
+            m_entries.emplace_back(key, std::move(value));
         }
+        return;
+    }
+    if (const qsizetype position = find(key); position >= 0) {
+        m_entries[size_t(position)].second = std::move(value);
+        return;
     }
     m_entries.emplace_back(key, std::move(value));
+    if (m_entries.size() >= kIndexedSize)
+        reindexFrom(0);
 }
 
 void Dictionary::remove(QStringView key) {
-    std::erase_if(m_entries, [&](const Entry& entry) { return entry.first == key; });
+    const qsizetype position = find(key);
+    if (position < 0)
+        return;
+    if (!m_index.isEmpty())
+        m_index.remove(m_entries[size_t(position)].first);
+    m_entries.erase(m_entries.begin() + position);
+    if (!m_index.isEmpty())
+        reindexFrom(size_t(position));
 }
 
 std::vector<QString> Dictionary::keys() const {
@@ -72,7 +104,8 @@ bool Dictionary::operator==(const Dictionary& other) const {
     if (m_entries.size() != other.m_entries.size())
         return false;
     for (const auto& [key, value] : m_entries) {
-        if (!other.contains(key) || !(other.value(key) == value))
+        const qsizetype position = other.find(key);
+        if (position < 0 || !(other.m_entries[size_t(position)].second == value))
             return false;
     }
     return true;
@@ -352,72 +385,87 @@ Value Value::at(qsizetype index) const {
 
 namespace {
 
-// Nesting depth of a JSON text, counting brackets outside strings; stops early past the limit.
-bool nestsTooDeep(const QByteArray& json) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : json) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-Value fromJsonNode(const Json& node) {
-    switch (node.type()) {
-    case Json::value_t::null:
-        return Value::null();
-    case Json::value_t::boolean:
-        return Value(node.get<bool>());
-    case Json::value_t::number_integer:
-        return Value(qint64(node.get<Json::number_integer_t>()));
-    case Json::value_t::number_unsigned: {
-        const auto u = node.get<Json::number_unsigned_t>();
-        if (u <= Json::number_unsigned_t(std::numeric_limits<qint64>::max()))
-            return Value(qint64(u));
-        return Value(double(u));
+// Builds a Value straight from the parser's events. The top level must be an object or an
+// array; nesting deeper than kMaxJsonDepth stops the parse (the parser keeps its own nesting
+// on the heap, so only this limit stands between a hostile answer and an endless one).
+class ValueBuilder final : public nlohmann::json_sax<Json> {
+public:
+    Value result() const { return m_result; }
+
+    bool null() override { return add(Value::null()); }
+    bool boolean(bool b) override { return add(Value(b)); }
+    bool number_integer(number_integer_t i) override { return add(Value(qint64(i))); }
+    bool number_unsigned(number_unsigned_t u) override {
+        if (u <= number_unsigned_t(std::numeric_limits<qint64>::max()))
+            return add(Value(qint64(u)));
+        return add(Value(double(u)));
     }
-    case Json::value_t::number_float:
-        return Value(node.get<double>());
-    case Json::value_t::string: {
-        const auto& s = node.get_ref<const std::string&>();
-        return Value(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    bool number_float(number_float_t d, const string_t&) override { return add(Value(d)); }
+    bool string(string_t& text) override { return add(Value(fromUtf8(text))); }
+    bool binary(binary_t&) override { return false; }
+
+    bool start_object(std::size_t) override { return open(true); }
+    bool key(string_t& text) override {
+        m_stack.back().key = fromUtf8(text);
+        return true;
     }
-    case Json::value_t::array: {
-        List list;
-        list.reserve(node.size());
-        for (const auto& element : node)
-            list.push_back(fromJsonNode(element));
-        return Value(std::move(list));
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
     }
-    case Json::value_t::object: {
+
+private:
+    struct Level {
+        bool isObject = false;
         Dictionary dictionary;
-        for (const auto& [key, element] : node.items())
-            dictionary.insert(QString::fromStdString(key), fromJsonNode(element));
-        return Value(std::move(dictionary));
-    }
-    default:
-        return {};
-    }
-}
+        List list;
+        QString key;
+    };
 
-Json toJsonNode(const Value& value) {
+    bool open(bool isObject) {
+        if (m_stack.size() >= size_t(kMaxJsonDepth))
+            return false;
+        m_stack.emplace_back().isObject = isObject;
+        return true;
+    }
+
+    bool close() {
+        Level level = std::move(m_stack.back());
+        m_stack.pop_back();
+        if (level.isObject)
+            return add(Value(std::move(level.dictionary)));
+        return add(Value(std::move(level.list)));
+    }
+
+    // A bare value at the top level is not an answer.
+    bool add(Value value) {
+        if (m_stack.empty()) {
+            if (!value.isDictionary() && !value.isList())
+                return false;
+            m_result = std::move(value);
+            return true;
+        }
+        Level& level = m_stack.back();
+        if (level.isObject)
+            level.dictionary.insert(level.key, std::move(value));
+        else
+            level.list.push_back(std::move(value));
+        return true;
+    }
+
+    std::vector<Level> m_stack;
+    Value m_result;
+};
+
+Json toJsonNode(const Value& given, QStringView key, const Value::Substitute* substitute) {
+    const Value value = substitute ? (*substitute)(key, given) : given;
     switch (value.type()) {
     case Value::Type::Nothing:
     case Value::Type::Null:
@@ -436,14 +484,21 @@ Json toJsonNode(const Value& value) {
         return value.text().toStdString();
     case Value::Type::List: {
         Json array = Json::array();
+        auto& elements = array.get_ref<Json::array_t&>();
+        elements.reserve(value.list().size());
         for (const auto& element : value.list())
-            array.push_back(toJsonNode(element));
+            elements.push_back(toJsonNode(element, {}, substitute));
         return array;
     }
     case Value::Type::Dictionary: {
         Json object = Json::object();
-        for (const auto& [key, element] : value.dictionary())
-            object[key.toStdString()] = toJsonNode(element);
+        // A Dictionary's keys are unique already: appended without the ordered map's own
+        // search, which would make writing quadratic in the number of keys.
+        auto& members = object.get_ref<Json::object_t&>();
+        members.reserve(size_t(value.dictionary().size()));
+        for (const auto& [name, element] : value.dictionary())
+            members.Container::emplace_back(name.toStdString(),
+                                            toJsonNode(element, name, substitute));
         return object;
     }
     case Value::Type::Object:
@@ -452,20 +507,26 @@ Json toJsonNode(const Value& value) {
     return nullptr;
 }
 
+QByteArray dump(const Json& node) {
+    const std::string out = node.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
 } // namespace
 
 Value Value::fromJson(const QByteArray& json) {
-    if (nestsTooDeep(json))
+    ValueBuilder builder;
+    if (!Json::sax_parse(json.begin(), json.end(), &builder))
         return {};
-    Json parsed = Json::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array()))
-        return {};
-    return fromJsonNode(parsed);
+    return builder.result();
 }
 
 QByteArray Value::toJson() const {
-    const std::string out = toJsonNode(*this).dump(-1, ' ', false, Json::error_handler_t::replace);
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return dump(toJsonNode(*this, {}, nullptr));
+}
+
+QByteArray Value::toJson(const Substitute& substitute) const {
+    return dump(toJsonNode(*this, {}, &substitute));
 }
 
 bool Value::operator==(const Value& other) const {

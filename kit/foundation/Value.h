@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QLatin1String>
 #include <QString>
 #include <QStringView>
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -24,8 +26,9 @@ public:
     virtual QString description() const = 0;
 };
 
-// A dictionary that keeps its keys in insertion order. Dictionaries of answers, records and
-// preferences are small, so lookup is a linear scan.
+// A dictionary that keeps its keys in insertion order. Most dictionaries (records, preferences,
+// the levels of an answer) hold a few keys and are scanned; from kIndexedSize keys on, a hash
+// index keeps lookup and insertion constant, so an answer with many keys decodes in linear time.
 class Dictionary {
 public:
     using Entry = std::pair<QString, Value>;
@@ -52,7 +55,15 @@ public:
     bool operator==(const Dictionary& other) const;
 
 private:
+    static constexpr size_t kIndexedSize = 16;
+
+    // The position of key in m_entries, or -1.
+    qsizetype find(QStringView key) const;
+    void reindexFrom(size_t position);
+
     std::vector<Entry> m_entries;
+    // Key to position; empty while the dictionary is smaller than kIndexedSize.
+    QHash<QString, qsizetype> m_index;
 };
 
 using List = std::vector<Value>;
@@ -123,10 +134,16 @@ public:
     Value at(qsizetype index) const;
 
     // JSON with a top level object or array; anything else (a bare value, an empty or broken
-    // body) gives nothing. Integers stay integers.
+    // body, nesting deeper than 256 levels) gives nothing. Integers stay integers. Linear in the
+    // size of the text, however many keys its objects hold.
     static Value fromJson(const QByteArray& json);
     // Compact JSON. Nothing and the JSON null are written as null, an object by its description.
     QByteArray toJson() const;
+    // The same, with every value (this one, each member and each element) first passed through
+    // substitute(key, value), key being the member's name (empty for this value and elements):
+    // what it returns is written in the value's place, and its own members in turn.
+    using Substitute = std::function<Value(QStringView key, const Value& value)>;
+    QByteArray toJson(const Substitute& substitute) const;
 
     bool operator==(const Value& other) const;
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -23,11 +24,25 @@ constexpr long kMaxRedirects = 16;
 // Immediate timeouts run in one go before the rest is left to the timer.
 constexpr int kImmediateRounds = 4;
 
-struct Transfer {
-    std::shared_ptr<HttpOperation> operation;
+// A transfer that ran out of HttpRequest::transferTimeout, told apart from an idle one by how
+// long libcurl says it took (its own measure starts a little after its timer does).
+constexpr std::chrono::milliseconds kTransferTimeoutSlack{50};
+
+// An easy handle and what it keeps between the transfers that reuse it: the options that every
+// transfer shares are set once, when it is made, and its header list is kept for as long as
+// the following transfers send the same fields.
+struct Handle {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
+    HttpHeaders headerFields; // what headerList was made from
+    bool sendsBody = false;   // and whether it blanks libcurl's form type
+};
+
+struct Transfer {
+    std::shared_ptr<HttpOperation> operation;
+    std::unique_ptr<Handle> handle;
     HttpResponse response;
+    bool bodyTooLarge = false;
 };
 
 // The notifiers of one socket number. libcurl watches a kept connection during each transfer
@@ -91,9 +106,24 @@ HttpError::Code errorCode(CURLcode result) {
     }
 }
 
+// Taking less than was given ends the transfer (CURLE_WRITE_ERROR).
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->response.body.append(data, qsizetype(size * count));
+    auto* transfer = static_cast<Transfer*>(user);
+    const auto length = qsizetype(size * count);
+    QByteArray& body = transfer->response.body;
+    if (body.size() + length > transfer->operation->request().maxBodySize) {
+        transfer->bodyTooLarge = true;
+        return 0;
+    }
+    body.append(data, length);
     return size * count;
+}
+
+bool sameFields(const HttpHeaders& a, const HttpHeaders& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const HttpHeader& x, const HttpHeader& y) {
+                          return x.name == y.name && x.value == y.value;
+                      });
 }
 
 // Called once per header line of every answer, redirections included: a status line starts a
@@ -115,14 +145,17 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 
 struct HttpEngine::Impl {
     enum class Delivery { Now, Later };
-    using Finished = std::vector<std::pair<std::unique_ptr<Transfer>, CURLcode>>;
+    // Each finished transfer with its failure, none when it went through.
+    using Finished =
+        std::vector<std::pair<std::unique_ptr<Transfer>, std::optional<HttpError::Code>>>;
 
     CURLM* multi = nullptr;
     QObject context;
     QTimer timer; // libcurl's own timeouts
     std::deque<std::shared_ptr<HttpOperation>> waiting;
     std::vector<std::unique_ptr<Transfer>> running;
-    std::vector<CURL*> idleHandles;
+    std::vector<std::unique_ptr<Handle>> idleHandles;
+    bool refusesForTesting = false;
     bool cellular = false;
     bool timeoutDue = false; // libcurl asked for a timeout of zero
     std::unordered_map<curl_socket_t, SocketWatch> watches;
@@ -156,23 +189,34 @@ struct HttpEngine::Impl {
 
         auto transfer = std::make_unique<Transfer>();
         transfer->operation = std::move(operation);
-        if (idleHandles.empty()) {
-            transfer->easy = curl_easy_init();
-        } else {
-            transfer->easy = idleHandles.back();
-            idleHandles.pop_back();
-        }
+        transfer->handle = takeHandle();
         configure(*transfer);
-        curl_multi_add_handle(multi, transfer->easy);
+        const CURLMcode added = refusesForTesting
+                                    ? CURLM_OUT_OF_MEMORY
+                                    : curl_multi_add_handle(multi, transfer->handle->easy);
+        if (added != CURLM_OK) {
+            if (transfer->handle->easy) // none when libcurl could not make one
+                idleHandles.push_back(std::move(transfer->handle));
+            QMetaObject::invokeMethod(
+                &context,
+                [operation = std::move(transfer->operation)] {
+                    operation->fail(HttpError::transfer(HttpError::TransferRefused));
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         running.push_back(std::move(transfer));
     }
 
-    void configure(Transfer& transfer) {
-        CURL* easy = transfer.easy;
-        const HttpRequest& request = transfer.operation->request();
-
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-        curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
+    std::unique_ptr<Handle> takeHandle() {
+        if (!idleHandles.empty()) {
+            std::unique_ptr<Handle> handle = std::move(idleHandles.back());
+            idleHandles.pop_back();
+            return handle;
+        }
+        auto handle = std::make_unique<Handle>();
+        CURL* easy = curl_easy_init();
+        handle->easy = easy;
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -181,39 +225,55 @@ struct HttpEngine::Impl {
         curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-
         // Redirections keep the method and the body ("POST" included, whatever the status), and
         // the header fields as long as the host stays the same.
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(easy, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        return handle;
+    }
+
+    // What changes from one transfer to the next. Every option a transfer may set is set again
+    // by the next one, so nothing of an earlier transfer carries over.
+    static void configure(Transfer& transfer) {
+        Handle& handle = *transfer.handle;
+        CURL* easy = handle.easy;
+        const HttpRequest& request = transfer.operation->request();
+
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
 
         // Idle timeout: connecting counts, and so does waiting for an answer with nothing
         // arriving. libcurl measures the idle time in whole seconds.
         const auto idle = std::max<long>(1, long(request.idleTimeout.count()));
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, idle);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (idle + 999) / 1000);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         std::max<long>(1, long(request.transferTimeout.count())));
 
+        // Setting a body makes libcurl "POST", and a plain "GET" forgets the body and "HEAD".
         const QByteArray& method = request.method;
         const bool sendsBody = method != "GET" && method != "HEAD" && method != "DELETE";
-        if (method == "GET") {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        } else if (method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        } else if (method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        } else {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
-        }
         if (sendsBody) {
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(request.body.size()));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
+        } else {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, -1L);
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         }
+        curl_easy_setopt(easy, CURLOPT_NOBODY, method == "HEAD" ? 1L : 0L);
+        const bool standard = method == "GET" || method == "HEAD" || method == "POST";
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, standard ? nullptr : method.constData());
 
+        if (handle.headerList && handle.sendsBody == sendsBody &&
+            sameFields(handle.headerFields, request.headers))
+            return;
+        curl_slist_free_all(handle.headerList);
         curl_slist* list = nullptr;
         for (const HttpHeader& header : request.headers) {
             // "Name;" is libcurl's way of sending a field with an empty value.
@@ -225,7 +285,9 @@ struct HttpEngine::Impl {
         if (sendsBody && headerValue(request.headers, "Content-Type").isNull())
             list = curl_slist_append(list, "Content-Type:");
         list = curl_slist_append(list, "Expect:");
-        transfer.headerList = list;
+        handle.headerList = list;
+        handle.headerFields = request.headers;
+        handle.sendsBody = sendsBody;
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     }
 
@@ -290,7 +352,7 @@ struct HttpEngine::Impl {
             const CURLcode result = message->data.result;
             CURL* easy = message->easy_handle;
             auto it = std::find_if(running.begin(), running.end(),
-                                   [easy](const auto& t) { return t->easy == easy; });
+                                   [easy](const auto& t) { return t->handle->easy == easy; });
             if (it == running.end())
                 continue;
             std::unique_ptr<Transfer> transfer = std::move(*it);
@@ -302,23 +364,37 @@ struct HttpEngine::Impl {
             char* url = nullptr;
             curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
             transfer->response.url = url;
+            curl_off_t totalMicros = 0;
+            curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &totalMicros);
             curl_multi_remove_handle(multi, easy);
-            curl_slist_free_all(transfer->headerList);
-            transfer->headerList = nullptr;
-            // A reset handle keeps nothing of the transfer; connections stay in the multi handle.
-            curl_easy_reset(easy);
-            idleHandles.push_back(easy);
-            transfer->easy = nullptr;
-            finished.emplace_back(std::move(transfer), result);
+            // Connections stay in the multi handle; the handle waits for the next transfer.
+            idleHandles.push_back(std::move(transfer->handle));
+            std::optional<HttpError::Code> failure;
+            if (result != CURLE_OK)
+                failure = failureCode(*transfer, result, totalMicros);
+            finished.emplace_back(std::move(transfer), failure);
         }
     }
 
+    static HttpError::Code failureCode(const Transfer& transfer, CURLcode result,
+                                       curl_off_t totalMicros) {
+        if (result == CURLE_WRITE_ERROR && transfer.bodyTooLarge)
+            return HttpError::BodyTooLarge;
+        if (result == CURLE_OPERATION_TIMEDOUT) {
+            const auto limit =
+                transfer.operation->request().transferTimeout - kTransferTimeoutSlack;
+            if (std::chrono::microseconds(totalMicros) >= limit)
+                return HttpError::TransferTooLong;
+        }
+        return errorCode(result);
+    }
+
     static void deliver(Finished& finished) {
-        for (auto& [transfer, result] : finished) {
-            if (result == CURLE_OK)
-                transfer->operation->finish(transfer->response);
+        for (auto& [transfer, failure] : finished) {
+            if (failure)
+                transfer->operation->fail(HttpError::transfer(*failure));
             else
-                transfer->operation->fail(HttpError::transfer(errorCode(result)));
+                transfer->operation->finish(transfer->response);
         }
     }
 
@@ -401,6 +477,10 @@ HttpEngine::HttpEngine() : m_impl(std::make_unique<Impl>()) {
 }
 
 HttpEngine::~HttpEngine() = default;
+
+void HttpEngine::setRefusesTransfersForTesting(bool refuses) {
+    m_impl->refusesForTesting = refuses;
+}
 
 void HttpEngine::enqueue(std::shared_ptr<HttpOperation> operation) {
     if (!operation || operation->state() != HttpOperation::State::Ready)

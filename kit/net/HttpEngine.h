@@ -9,9 +9,12 @@ class HttpOperation;
 // The process's one HTTP queue: libcurl's multi interface driven by the main thread's Qt event
 // loop (a socket notifier per socket libcurl watches, one single-shot timer for libcurl's
 // timeouts), so it has no thread of its own. At most maxConcurrent() transfers run at once, the
-// others wait in the order they were enqueued. Connections are kept and reused; there is no
-// cache and no cookie engine. Redirections are followed with the same method, header fields
-// and body. Main thread only; needs a running Qt event loop.
+// others wait in the order they were enqueued. Connections and easy handles are kept and
+// reused; there is no cache and no cookie engine. Redirections are followed with the same
+// method, header fields and body. Every operation ends in one of its handlers: a transfer fails
+// when it stays idle (HttpRequest::idleTimeout), outlasts HttpRequest::transferTimeout, brings
+// a body larger than HttpRequest::maxBodySize, or is refused by libcurl. Main thread only;
+// needs a running Qt event loop.
 class HttpEngine {
 public:
     static constexpr int kMaxConcurrent = 6;
@@ -29,6 +32,9 @@ public:
 
     int runningCount() const;
     int waitingCount() const;
+
+    // Tests: libcurl refuses every transfer from now on, as it would when out of memory.
+    void setRefusesTransfersForTesting(bool refuses);
 
     HttpEngine(const HttpEngine&) = delete;
     HttpEngine& operator=(const HttpEngine&) = delete;

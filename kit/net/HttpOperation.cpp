@@ -30,6 +30,8 @@ void HttpOperation::finish(const HttpResponse& response) {
     } else if (response.status >= 400 && response.status <= 599) {
         if (onFail)
             onFail(HttpError::httpStatus(response.status, response.headers));
+    } else if (onFail) {
+        onFail(HttpError::unexpectedStatus(response.status, response.headers));
     }
 }
 

@@ -8,8 +8,9 @@
 namespace kit {
 
 // One HTTP transfer and its two handlers. Made ready, started by HttpEngine's queue, finished
-// once: then at most one of the handlers has run, on the main thread, and both are released.
-// The engine keeps the operation (and so whatever its handlers hold) alive until it finishes.
+// once: then exactly one of the handlers has run (when it was set), on the main thread, and
+// both are released. The engine keeps the operation (and so whatever its handlers hold) alive
+// until it finishes.
 class HttpOperation {
 public:
     enum class State { Ready, Executing, Finished };
@@ -30,7 +31,8 @@ public:
     void setCompletionHandler(CompletionHandler onComplete) {
         m_onComplete = std::move(onComplete);
     }
-    // A failed transfer, or status 400 to 599. Any other status calls neither handler.
+    // Everything else: a failed transfer, status 400 to 599, and any other final status (304,
+    // 600, ...), so that no transfer ends without a handler.
     void setFailureHandler(FailureHandler onFail) { m_onFail = std::move(onFail); }
 
 protected:

@@ -38,6 +38,15 @@ HttpError HttpError::transfer(Code code) {
     case BadServerResponse:
         error.description = QStringLiteral("服务器响应无效。");
         break;
+    case BodyTooLarge:
+        error.description = QStringLiteral("服务器返回的数据过大。");
+        break;
+    case TransferTooLong:
+        error.description = QStringLiteral("请求传输时间过长。");
+        break;
+    case TransferRefused:
+        error.description = QStringLiteral("请求未能开始。");
+        break;
     case SecureConnectionFailed:
         error.description = QStringLiteral("无法建立与服务器的安全连接。");
         break;
@@ -53,6 +62,13 @@ HttpError HttpError::httpStatus(int status, HttpHeaders headers) {
     error.code = status;
     error.description = status >= 500 ? QStringLiteral("服务器错误（%1）。").arg(status)
                                       : QStringLiteral("请求出错（%1）。").arg(status);
+    error.headers = std::move(headers);
+    return error;
+}
+
+HttpError HttpError::unexpectedStatus(int status, HttpHeaders headers) {
+    HttpError error = transfer(BadServerResponse);
+    error.description = QStringLiteral("服务器响应无效（%1）。").arg(status);
     error.headers = std::move(headers);
     return error;
 }

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -105,9 +106,11 @@ private:
         stopClock();
         const QTime now = Clock::current().now().time();
         const double untilNextMinute = 60.0 - now.second() - now.msec() / 1000.0 + 0.05;
-        m_task = ScheduledTask::after(untilNextMinute, [this] {
-            update();
-            scheduleMinute();
+        m_task = ScheduledTask::after(untilNextMinute, [self = QPointer(this)] {
+            if (!self)
+                return;
+            self->update();
+            self->scheduleMinute();
         });
     }
     void stopClock() { m_task.cancel(); }

@@ -2,6 +2,7 @@
 
 #include "tests/support/AppFixture.h"
 
+#include "kit/map/MapManager.h"
 #include "service/RequestRecords.h"
 
 #include <QApplication>
@@ -19,7 +20,8 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheProcessOnce) {
 
     EXPECT_TRUE(launch());
 
-    EXPECT_NE(appDelegate().mapManager(), nullptr);
+    ASSERT_NE(appDelegate().mapManager(), nullptr);
+    EXPECT_EQ(kit::MapManager::running(), appDelegate().mapManager().get());
     EXPECT_EQ(app.registeredUserNotificationTypes(), 7);
     EXPECT_EQ(app.statusBarStyle(), kit::StatusBarStyle::LightContent);
     EXPECT_EQ(app.applicationState(), kit::ApplicationState::Active);

@@ -216,6 +216,8 @@ TEST_F(DemoContainerTest, FindCarButtonPressedTwice) {
 }
 
 TEST_F(DemoContainerTest, FindCarWithoutAStoredVehicleOrAFindCarScene) {
+    kit::Storyboard::main().registerScene(QStringLiteral("KJDemoContactViewController"),
+                                          [] { return nullptr; });
     auto demo = openDemo();
     ASSERT_TRUE(demo);
     // No find-car scene: nothing to show, nothing breaks; the state and the post still change.

@@ -41,3 +41,19 @@ TEST(Log, MasksPasswordValuesInTexts) {
         EXPECT_EQ(kit::maskPasswords(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked));
     }
 }
+
+// The log's JSON masks what the masked copy masks, without making the copy.
+TEST(Log, MaskedJsonMasksAsTheMaskedCopyDoes) {
+    const Value cases[] = {
+        kit::Dictionary{{"loginCtxtInfo.userPassword", "secret1"}, {"name", "alice"}},
+        kit::Dictionary{{"a", kit::List{kit::Dictionary{{"newUserPassword", 123456}}}}},
+        kit::Dictionary{{"password", kit::Dictionary{{"inner", "x"}}}, {"PASSWORD", Value::null()}},
+        kit::Dictionary{{"body", "a=1&loginCtxtInfo.useroldPassword=secret2"}},
+        kit::List{"password=hunter2", 1, true},
+        kit::Dictionary{},
+    };
+    for (const Value& value : cases) {
+        SCOPED_TRACE(value.toJson().toStdString());
+        EXPECT_EQ(kit::maskedJson(value), kit::maskPasswords(value).toJson());
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <limits>
 
 using kit::Dictionary;
@@ -9,6 +11,15 @@ using kit::List;
 using kit::Value;
 
 namespace {
+
+// CPU time of the calling thread, in milliseconds: what a computation costs, however loaded
+// the machine is.
+double threadCpuMillis() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 const Value kAnswer = Value::fromJson(R"({
     "resultTypper": {"objectType": 1, "typedObject": {
@@ -90,8 +101,51 @@ TEST(Value, FromJsonAcceptsOnlyObjectsAndArrays) {
     }
     EXPECT_TRUE(Value::fromJson("[]").isList());
     EXPECT_TRUE(Value::fromJson(" {} ").isDictionary());
-    // Hostile nesting reads as nothing instead of exhausting the stack.
+    // Hostile nesting reads as nothing instead of exhausting the stack; 256 levels still read.
     EXPECT_TRUE(Value::fromJson(QByteArray(100000, '[') + QByteArray(100000, ']')).isNothing());
+    EXPECT_TRUE(Value::fromJson(QByteArray(256, '[') + QByteArray(256, ']')).isList());
+    EXPECT_TRUE(Value::fromJson(QByteArray(257, '[') + QByteArray(257, ']')).isNothing());
+    EXPECT_TRUE(
+        Value::fromJson(QByteArray(255, '[') + "{\"a\":1}" + QByteArray(255, ']')).isList());
+    EXPECT_TRUE(
+        Value::fromJson(QByteArray(256, '[') + "{\"a\":1}" + QByteArray(256, ']')).isNothing());
+}
+
+// An answer of about a megabyte with 90 000 keys: a decoder or writer that searches the keys
+// for each new one takes half a minute on it; a linear one a few tens of milliseconds.
+TEST(Value, ManyKeysDecodeAndWriteInLinearTime) {
+    constexpr int kKeys = 90000;
+    QByteArray json = "{";
+    for (int i = 0; i < kKeys; ++i)
+        json += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    json += "}";
+    ASSERT_GT(json.size(), 1000000);
+
+    const double start = threadCpuMillis();
+    const Value answer = Value::fromJson(json);
+    const QByteArray written = answer.toJson();
+    // Generous for a sanitizer build, far below the quadratic case.
+    EXPECT_LT(threadCpuMillis() - start, 5000);
+
+    EXPECT_EQ(written, json);
+    ASSERT_EQ(answer.dictionary().size(), kKeys);
+    EXPECT_EQ(answer.dictionary().begin()->first, "k0");
+    EXPECT_EQ(answer["k89999"], Value(89999));
+    EXPECT_TRUE(answer["k90000"].isNothing());
+}
+
+TEST(Value, DuplicateKeyKeepsItsPlaceAndTakesTheLastValue) {
+    for (int keys : {3, 40}) { // scanned and indexed dictionaries alike
+        SCOPED_TRACE(keys);
+        QByteArray json = R"({"dup":1)";
+        for (int i = 0; i < keys; ++i)
+            json += ",\"k" + QByteArray::number(i) + "\":0";
+        json += R"(,"dup":2})";
+        const Value v = Value::fromJson(json);
+        EXPECT_EQ(v.dictionary().size(), keys + 1);
+        EXPECT_EQ(v.dictionary().keys().front(), "dup");
+        EXPECT_EQ(v["dup"], Value(2));
+    }
 }
 
 TEST(Value, IntegersNeverPassThroughDouble) {
@@ -138,4 +192,33 @@ TEST(Value, DictionaryInsertReplacesInPlace) {
     EXPECT_EQ(d.keys(), (std::vector<QString>{"a", "c"}));
     EXPECT_EQ(d.value(u"a"), Value(3));
     EXPECT_TRUE(d.value(u"b").isNothing());
+}
+
+// Past a few keys the dictionary keeps an index: order, replacement, removal and lookup stay
+// as they are in a small one.
+TEST(Value, LargeDictionaryKeepsOrderThroughReplaceAndRemove) {
+    Dictionary d;
+    std::vector<QString> expected;
+    for (int i = 0; i < 40; ++i) {
+        d.insert(QString::number(i), i);
+        expected.push_back(QString::number(i));
+    }
+    d.insert("7", 700);
+    for (const char* gone : {"0", "20", "39", "missing"})
+        d.remove(QString::fromLatin1(gone));
+    std::erase_if(expected, [](const QString& k) { return k == "0" || k == "20" || k == "39"; });
+    d.insert("0", -1);
+    expected.push_back("0");
+
+    EXPECT_EQ(d.keys(), expected);
+    EXPECT_EQ(d.value(u"7"), Value(700));
+    EXPECT_EQ(d.value(u"0"), Value(-1));
+    EXPECT_TRUE(d.value(u"20").isNothing());
+    for (int i = 21; i < 39; ++i)
+        EXPECT_EQ(d.value(QString::number(i)), Value(i)) << i;
+
+    Dictionary reversed;
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it)
+        reversed.insert(*it, d.value(*it));
+    EXPECT_EQ(d, reversed);
 }

@@ -68,15 +68,15 @@ protected:
 };
 
 TEST_F(HttpEngineTest, StatusDecidesWhichHandlerRuns) {
-    enum class Expect { Completion, Failure, Nothing };
+    enum class Expect { Completion, Failure, Unexpected };
     const struct {
         int status;
         Expect expect;
     } cases[] = {
         {200, Expect::Completion}, {204, Expect::Completion}, {299, Expect::Completion},
-        {304, Expect::Nothing},    {399, Expect::Nothing},    {400, Expect::Failure},
+        {304, Expect::Unexpected}, {399, Expect::Unexpected}, {400, Expect::Failure},
         {404, Expect::Failure},    {500, Expect::Failure},    {599, Expect::Failure},
-        {600, Expect::Nothing},    {799, Expect::Nothing},
+        {600, Expect::Unexpected}, {799, Expect::Unexpected}, {999, Expect::Unexpected},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -106,8 +106,15 @@ TEST_F(HttpEngineTest, StatusDecidesWhichHandlerRuns) {
             EXPECT_TRUE(outcome->error.description.contains(QString::number(c.status)));
             EXPECT_EQ(kit::headerValue(outcome->error.headers, "X-Trace"), "t1");
             break;
-        case Expect::Nothing:
-            EXPECT_FALSE(outcome->ended());
+        case Expect::Unexpected:
+            // No status may leave an operation without an end.
+            EXPECT_EQ(outcome->completions, 0);
+            EXPECT_EQ(outcome->failures, 1);
+            EXPECT_EQ(outcome->error.code, HttpError::BadServerResponse);
+            EXPECT_FALSE(outcome->error.isHttpStatus());
+            EXPECT_EQ(outcome->error.description,
+                      QStringLiteral("服务器响应无效（%1）。").arg(c.status));
+            EXPECT_EQ(kit::headerValue(outcome->error.headers, "X-Trace"), "t1");
             break;
         }
     }
@@ -146,6 +153,103 @@ TEST_F(HttpEngineTest, IdleTransferTimesOut) {
     EXPECT_EQ(outcome->failures, 1);
     EXPECT_EQ(outcome->error.code, HttpError::TimedOut);
     EXPECT_EQ(outcome->error.description, QStringLiteral("请求超时。"));
+}
+
+TEST_F(HttpEngineTest, BodyBeyondTheLimitFailsTheTransfer) {
+    EXPECT_EQ(HttpRequest().maxBodySize, 4 * 1024 * 1024);
+    const QByteArray limitSized(1000, 'x');
+    server.on("/exact", ScriptedResponse::text(limitSized));
+    server.on("/over", ScriptedResponse::text(limitSized + 'x'));
+    server.on("/endless", ScriptedResponse::streamed(QByteArray(64 * 1024, 'x'), 0ms));
+    for (const QByteArray path : {"/exact", "/over", "/endless"}) {
+        SCOPED_TRACE(path.constData());
+        HttpRequest r = request("GET", path);
+        r.maxBodySize = limitSized.size();
+        auto outcome = send(r);
+        ASSERT_TRUE(pumpUntil([&] { return outcome->ended(); }));
+        if (path == "/exact") {
+            EXPECT_EQ(outcome->completions, 1);
+            EXPECT_EQ(outcome->response.body, limitSized);
+        } else {
+            EXPECT_EQ(outcome->failures, 1);
+            EXPECT_EQ(outcome->error.code, HttpError::BodyTooLarge);
+            EXPECT_EQ(outcome->error.description, QStringLiteral("服务器返回的数据过大。"));
+        }
+    }
+
+    // The default limit: a few MiB and no more.
+    server.on("/big",
+              ScriptedResponse::text(QByteArray(HttpRequest::kDefaultMaxBodySize + 1, 'x')));
+    auto outcome = send(request("GET", "/big"));
+    ASSERT_TRUE(pumpUntil([&] { return outcome->ended(); }));
+    EXPECT_EQ(outcome->error.code, HttpError::BodyTooLarge);
+}
+
+TEST_F(HttpEngineTest, TrickledBodyFailsWhenTheTransferOutlastsItsLimit) {
+    EXPECT_EQ(HttpRequest().transferTimeout, 5min);
+
+    // One byte every 0.1 s: data keeps moving, so only the whole transfer's limit can end it.
+    server.on("/trickle", ScriptedResponse::streamed("x", 100ms));
+    HttpRequest r = request("GET", "/trickle");
+    r.transferTimeout = 1500ms;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto outcome = send(r);
+    ASSERT_TRUE(pumpUntil([&] { return outcome->ended(); }, 20s));
+    EXPECT_GE(elapsed.elapsed(), 1400);
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_EQ(outcome->error.code, HttpError::TransferTooLong);
+    EXPECT_EQ(outcome->error.description, QStringLiteral("请求传输时间过长。"));
+}
+
+TEST_F(HttpEngineTest, RefusedTransferFailsAndFreesItsSlot) {
+    HttpEngine::shared().setRefusesTransfersForTesting(true);
+    auto refused = send(request("GET", "/never"));
+    ASSERT_TRUE(pumpUntil([&] { return refused->ended(); }));
+    HttpEngine::shared().setRefusesTransfersForTesting(false);
+    EXPECT_EQ(refused->failures, 1);
+    EXPECT_EQ(refused->error.code, HttpError::TransferRefused);
+    EXPECT_EQ(refused->error.description, QStringLiteral("请求未能开始。"));
+    EXPECT_EQ(HttpEngine::shared().runningCount(), 0);
+    EXPECT_EQ(server.requestCount(), 0);
+
+    auto next = send(request("GET", "/ok"));
+    ASSERT_TRUE(pumpUntil([&] { return next->ended(); }));
+    EXPECT_EQ(next->completions, 1);
+}
+
+// One transfer at a time, so every one reuses the handle of the one before.
+TEST_F(HttpEngineTest, ReusedHandleCarriesNothingOver) {
+    const struct {
+        const char* method;
+        const char* body;
+        kit::HttpHeaders headers;
+    } steps[] = {
+        {"POST", R"({"a":1})", {{"Content-Type", "application/json"}, {"X-A", "1"}}},
+        {"GET", "", {{"X-A", "1"}}},
+        {"PUT", "put-body", {}},
+        {"DELETE", "", {}},
+        {"HEAD", "", {}},
+        {"POST", "", {{"X-B", "2"}}},
+        {"GET", "", {{"X-B", "2"}}},
+    };
+    for (const auto& step : steps) {
+        auto outcome = send(request(step.method, "/reuse", step.body, step.headers));
+        ASSERT_TRUE(pumpUntil([&] { return outcome->ended(); }));
+        EXPECT_EQ(outcome->completions, 1) << step.method;
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& step = steps[i];
+        const auto& sent = requests[i];
+        SCOPED_TRACE(testing::Message() << i << " " << step.method);
+        EXPECT_EQ(sent.method, step.method);
+        EXPECT_EQ(sent.body, step.body);
+        EXPECT_EQ(sent.headerCount("X-A"), kit::headerValue(step.headers, "X-A").isNull() ? 0 : 1);
+        EXPECT_EQ(sent.headerCount("X-B"), kit::headerValue(step.headers, "X-B").isNull() ? 0 : 1);
+        EXPECT_EQ(sent.header("Content-Type"), kit::headerValue(step.headers, "Content-Type"));
+    }
 }
 
 TEST_F(HttpEngineTest, RedirectedPostKeepsMethodBodyAndHeaderFields) {

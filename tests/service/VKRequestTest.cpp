@@ -288,18 +288,31 @@ TEST_F(VKRequestTest, AnswerThatIsNotJsonFinishesWithNothing) {
     EXPECT_TRUE(call->answer["resultTypper"].isDictionary());
 }
 
-TEST_F(VKRequestTest, StatusOutsideSuccessAndFailureCallsNothing) {
-    for (int status : {304, 600}) {
+// A final status that is neither success nor a failure status still ends the call, so a
+// waiting overlay always comes down.
+TEST_F(VKRequestTest, StatusOutsideSuccessAndFailureFailsWithTheAlert) {
+    for (int status : {304, 600, 999}) {
+        SCOPED_TRACE(status);
+        events.clear();
+        alerts.clear();
         server.once(kServicePath + "login.do", ScriptedResponse::json("{}", status));
-        const int before = server.requestCount();
-        auto call = send(login("a", "b"));
-        ASSERT_TRUE(pumpUntil([&] {
-            return server.requestCount() > before && kit::HttpEngine::shared().runningCount() == 0;
-        }));
-        pumpFor(50ms);
-        EXPECT_FALSE(call->ended()) << status;
+        auto call = sendAndWait(login("a", "b"));
+        pumpFor(20ms);
+        EXPECT_EQ(call->finishes, 0);
+        EXPECT_EQ(call->failures, 1);
+        EXPECT_EQ(call->error.code, kit::HttpError::BadServerResponse);
+        EXPECT_EQ(events, (QStringList{"requestFaile", "alert"}));
+        EXPECT_EQ(alerts,
+                  (QStringList{QStringLiteral("提示|服务器响应无效（%1）。|好的").arg(status)}));
     }
-    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(VKRequestTest, AnswerBeyondTheEnginesLimitFailsWithTheAlert) {
+    server.on(kServicePath + "login.do",
+              ScriptedResponse::json(QByteArray(kit::HttpRequest::kDefaultMaxBodySize + 1, ' ')));
+    auto call = sendAndWait(login("a", "b"));
+    EXPECT_EQ(call->error.code, kit::HttpError::BodyTooLarge);
+    EXPECT_EQ(alerts, (QStringList{QStringLiteral("提示|服务器返回的数据过大。|好的")}));
 }
 
 TEST_F(VKRequestTest, IdleCallTimesOutWithTheEnginesErrorAndAlert) {
@@ -363,26 +376,59 @@ TEST_F(VKRequestTest, CellularLinkRunsThreeCallsAtOnce) {
     EXPECT_EQ(server.requestCount(), 3);
 }
 
-TEST_F(VKRequestTest, UserIdThatWouldReshapeACommandPathIsNotSent) {
+// A path that a stored user id would bend, or an address that does not parse, is not sent:
+// the call fails, after requestWithParamter has returned, so a waiting overlay comes down.
+TEST_F(VKRequestTest, UserIdThatWouldReshapeACommandPathFailsUnsent) {
     const Value hostile[] = {
         Value("1/../../login.do"), Value("a/b"), Value("1?x=1"), Value("1#frag"),
         Value("%2e%2e"),           Value(".."),  Value("a b"),   Value(QStringLiteral("张")),
     };
     for (const Value& userId : hostile) {
         SCOPED_TRACE(userId.description().toStdString());
+        events.clear();
+        alerts.clear();
         KJUTilePrject::saveDataToUserDefaulter(userId, QStringLiteral("userID"));
         KJStopChargingRequest record;
         record.setVehicleSMSContextInfo_devicePID(QStringLiteral("1"));
         auto call = send(record);
-        pumpFor(30ms);
-        EXPECT_FALSE(call->ended());
+        EXPECT_FALSE(call->ended()) << "no callback before requestWithParamter returns";
+        ASSERT_TRUE(pumpUntil([&] { return call->ended(); }));
+        EXPECT_EQ(call->failures, 1);
+        EXPECT_EQ(call->error.description, QStringLiteral("请求地址无效，未能发送。"));
+        EXPECT_EQ(events, (QStringList{"requestFaile", "alert"}));
+        EXPECT_EQ(alerts, (QStringList{QStringLiteral("提示|请求地址无效，未能发送。|好的")}));
     }
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_TRUE(alerts.isEmpty());
 
     KJUTilePrject::saveDataToUserDefaulter(qint64(10001), QStringLiteral("userID"));
     sendAndWait(KJStopChargingRequest());
     EXPECT_EQ(server.lastRequest().path, kServicePath + "smsctrl/v1/stpac/10001/123");
+}
+
+// A vehicle id sent as a number goes into the query escaped like a text.
+TEST_F(VKRequestTest, NumberInTheQueryIsEscaped) {
+    VKAutoIDSearchDataRequest record;
+    record.setVehicleCtxtInfo_autoID(1e20);
+    sendAndWait(record);
+    EXPECT_TRUE(server.lastRequest().rawQuery.contains("vehicleCtxtInfo.autoID=1e%2B20"))
+        << server.lastRequest().rawQuery.constData();
+    EXPECT_EQ(server.lastRequest().queryValue("vehicleCtxtInfo.autoID"), "1e+20");
+}
+
+// The service has always received the renamed keys after the others, in the record's order.
+TEST_F(VKRequestTest, ParametersGoOutInTheirFixedOrder) {
+    sendAndWait(login("a", "b"));
+    EXPECT_EQ(
+        server.lastRequest().queryKeys(),
+        (QStringList{"requetType", "requestApi", "deviceType", "date", "loginCtxtInfo.userPassword",
+                     "loginCtxtInfo.userName", "loginCtxtInfo.userNam"}));
+
+    KJMakeVehicleAirConditionHeatMrgdRequest heat;
+    heat.setLevel(QStringLiteral("h"));
+    sendAndWait(heat);
+    EXPECT_EQ(Value::fromJson(server.lastRequest().body).dictionary().keys(),
+              (std::vector<QString>{"requetType", "requestApi", "deviceType", "delaySeconds",
+                                    "level", "autoId", "userId", "date", "devicePID"}));
 }
 
 TEST_F(VKRequestTest, RefusedConnectionFailsWithTheEnginesDescription) {

@@ -24,6 +24,29 @@ TEST(VKResponseTest, CommandSucceedsOnlyWithStatusCodeTwoHundred) {
     EXPECT_EQ(VKResponse::statusCodeText(json(R"({"statusCode":null})")), "<null>");
 }
 
+// Only a text or a number names the vehicle; anything else reads as no vehicle, so the login
+// never starts a lookup that could not be sent.
+TEST(VKResponseTest, LoginVehicleIdIsATextOrANumber) {
+    const std::pair<const char*, Value> cases[] = {
+        {R"("10001")", Value("10001")},
+        {"10001", Value(10001)},
+        {"1.5", Value(1.5)},
+        {R"("")", Value("")},
+        {"[10001]", Value()},
+        {R"({"id":1})", Value()},
+        {"null", Value()},
+        {nullptr, Value()},
+    };
+    for (const auto& [id, expected] : cases) {
+        const QByteArray member = id ? QByteArray(R"("mobileAutoId":)") + id : QByteArray();
+        const QByteArray answer =
+            R"({"resultTypper":{"objectType":1,"typedObject":{)" + member + "}}}";
+        SCOPED_TRACE(answer.constData());
+        EXPECT_EQ(VKResponse::loginVehicleId(Value::fromJson(answer)), expected);
+    }
+    EXPECT_TRUE(VKResponse::loginVehicleId(Value()).isNothing());
+}
+
 TEST(VKResponseTest, LoginAndLookupTestWholeNumbers) {
     const struct {
         const char* answer;

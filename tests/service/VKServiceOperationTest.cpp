@@ -1,6 +1,7 @@
 #include "service/VKServiceOperation.h"
 
 #include "kit/ui/Device.h"
+#include "service/PercentEncoding.h"
 #include "service/VKRequest.h"
 #include "service/VKSession.h"
 #include "service/VKWireKeyRule.h"
@@ -36,7 +37,7 @@ TEST(VKServiceOperationTest, EscapingKeepsOnlyUnreservedCharacters) {
         {"+/?#%=", "%2B%2F%3F%23%25%3D"}, {QStringLiteral("张"), "%E5%BC%A0"},
     };
     for (const auto& [text, escaped] : cases)
-        EXPECT_EQ(VKServiceOperation::escape(text), escaped) << text.toStdString();
+        EXPECT_EQ(QString::fromLatin1(percentEncoded(text)), escaped) << text.toStdString();
 }
 
 TEST(VKServiceOperationTest, QueryEscapesTextsButWritesOtherValuesPlainly) {
@@ -49,11 +50,19 @@ TEST(VKServiceOperationTest, QueryEscapesTextsButWritesOtherValuesPlainly) {
               "requestApi=login.do&userId=42&flag=1&name=a%26b&unset=<null>");
 }
 
+// A number could carry "+" or "e" into the query: it is escaped as its text form is.
+TEST(VKServiceOperationTest, NumbersInTheQueryAreEscapedLikeTexts) {
+    const Dictionary parameters{{"big", 1e20}, {"neg", qint64(-5)}, {"half", 0.5}};
+    EXPECT_EQ(VKServiceOperation::queryString(parameters), "big=1e%2B20&neg=-5&half=0.5");
+}
+
 TEST(VKServiceOperationTest, StrictAddressCheck) {
     const std::pair<QString, bool> cases[] = {
         {kBase + "login.do?a=1&b=%20", true},
         {kBase + "smsctrl/v1/chg/(null)/123456", true},
         {"http://[::1]:5006/x", true},
+        {"http://127.0.0.1:99999/x", false},
+        {"http://127.0.0.1:5006/x", true},
         {kBase + "login.do?a=<null>", false},
         {kBase + "login.do?a=b c", false},
         {kBase + "login.do?a=\"b\"", false},

@@ -1,7 +1,6 @@
 // The simulator's readers of escaped text and request heads, on the inputs that once went
 // wrong (the fuzz corpus keeps them too).
 
-#include "sim/WireText.h"
 #include "sim/HttpServer.h"
 #include "sim/ServiceRouter.h"
 
@@ -26,18 +25,18 @@ TEST(WireText, PercentEscapesNeedTwoHexadecimalDigits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(sim::percentDecoded(c.text), c.path);
-        EXPECT_EQ(sim::queryDecoded(c.text), c.query);
+        EXPECT_EQ(sim::http::percentDecoded(c.text, sim::http::Plus::Kept), c.path);
+        EXPECT_EQ(sim::http::percentDecoded(c.text, sim::http::Plus::Blank), c.query);
     }
 }
 
 TEST(WireText, QueryPairsSplitOnTheFirstMarkAndEquals) {
-    const auto query = sim::queryOf("/p?a=1&&b&c=x=y&a=2?");
+    const auto query = sim::http::queryOf("/p?a=1&&b&c=x=y&a=2?");
     ASSERT_EQ(query.size(), 4u);
     EXPECT_EQ(query.count("a"), 2u);
     EXPECT_EQ(query.find("b")->second, "");
     EXPECT_EQ(query.find("c")->second, "x=y");
-    EXPECT_TRUE(sim::queryOf("/p").empty());
+    EXPECT_TRUE(sim::http::queryOf("/p").empty());
 }
 
 TEST(HttpHead, MalformedRequestLinesAreRefused) {

@@ -96,6 +96,13 @@ ScriptedResponse ScriptedResponse::delayed(std::chrono::milliseconds delay, QByt
     return response;
 }
 
+ScriptedResponse ScriptedResponse::streamed(QByteArray chunk, std::chrono::milliseconds interval) {
+    ScriptedResponse response;
+    response.body = std::move(chunk);
+    response.streamInterval = interval;
+    return response;
+}
+
 QByteArray RecordedRequest::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
@@ -217,8 +224,25 @@ struct ScriptedServer::Impl {
             reply.set_header("Location", answer.location.toStdString());
         const bool mayHaveBody =
             answer.status >= 200 && answer.status != 204 && answer.status != 304;
-        if (mayHaveBody && !answer.body.isEmpty())
+        if (answer.streamInterval.count() >= 0) {
+            reply.set_chunked_content_provider(
+                answer.contentType.toStdString(),
+                [this, chunk = answer.body.toStdString(),
+                 interval = answer.streamInterval](size_t, httplib::DataSink& sink) {
+                    {
+                        std::unique_lock lock(mutex);
+                        if (interval.count() > 0)
+                            delayEnded.wait_for(lock, interval, [this] { return delaysReleased; });
+                        if (delaysReleased) {
+                            sink.done();
+                            return true;
+                        }
+                    }
+                    return sink.write(chunk.data(), chunk.size());
+                });
+        } else if (mayHaveBody && !answer.body.isEmpty()) {
             reply.set_content(answer.body.toStdString(), answer.contentType.toStdString());
+        }
     }
 };
 

@@ -41,11 +41,17 @@ struct ScriptedResponse {
     std::chrono::milliseconds delay{0};
     // Sent as "Location" (with a 3xx status).
     QByteArray location;
+    // When set, the body is sent in chunked encoding as body repeated without end, waiting this
+    // long before each repetition; the stream ends when the client goes away or delays are
+    // released (see streamed()).
+    std::chrono::milliseconds streamInterval{-1};
 
     static ScriptedResponse json(QByteArray body, int status = 200);
     static ScriptedResponse text(QByteArray body, int status = 200);
     static ScriptedResponse redirect(int status, QByteArray location);
     static ScriptedResponse delayed(std::chrono::milliseconds delay, QByteArray body = "{}");
+    // An answer that never ends: chunk after chunk, interval apart (zero: as fast as it goes).
+    static ScriptedResponse streamed(QByteArray chunk, std::chrono::milliseconds interval);
 };
 
 struct RecordedRequest {

@@ -522,7 +522,7 @@ void drawCheck(QPainter& p, bool on) {
     }
 }
 
-void drawMapPin(QPainter& p) {
+void drawMapPin(QPainter& p, const QColor& colour) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 50));
     p.drawEllipse(QPointF(12, 34), 5, 1.8);
@@ -534,9 +534,9 @@ void drawMapPin(QPainter& p) {
     pin.cubicTo(22, 19, 18, 26, 12, 34);
     pin.closeSubpath();
     QLinearGradient g(0, 2, 0, 34);
-    g.setColorAt(0, Palette::pin.lighter(120));
-    g.setColorAt(1, Palette::pin.darker(115));
-    p.setPen(QPen(Palette::pin.darker(135), 1));
+    g.setColorAt(0, colour.lighter(120));
+    g.setColorAt(1, colour.darker(115));
+    p.setPen(QPen(colour.darker(135), 1));
     p.setBrush(g);
     p.drawPath(pin);
     p.setPen(Qt::NoPen);
@@ -677,8 +677,16 @@ QList<ImageSpec> allImages() {
          [](QPainter& p) { drawCheck(p, false); }},
         {"map_pin.png",
          {24, 36},
-         "find-car map: the car's pin (point 12,34 is the spot)",
-         drawMapPin},
+         "find-car map: the car's pin, purple (point 12,34 is the spot)",
+         [](QPainter& p) { drawMapPin(p, Palette::pin); }},
+        {"map_pin_red.png",
+         {24, 36},
+         "map kit: the default pin, red (point 12,34 is the spot)",
+         [](QPainter& p) { drawMapPin(p, Palette::pinRed); }},
+        {"map_pin_green.png",
+         {24, 36},
+         "map kit: the green pin (point 12,34 is the spot)",
+         [](QPainter& p) { drawMapPin(p, Palette::pinGreen); }},
         {"map_user.png", {22, 22}, "find-car map: the phone's position mark", drawMapUser},
         {"cell_arrow.png", {8, 13}, "list rows: disclosure arrow", drawCellArrow},
         {"button_accent.png",

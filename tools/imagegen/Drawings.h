@@ -28,6 +28,8 @@ inline const QColor low{0xff, 0x5a, 0x4f};        // empty battery
 inline const QColor mid{0xff, 0xb0, 0x20};        // half battery
 inline const QColor warm{0xff, 0x8a, 0x3d};       // heating
 inline const QColor pin{0x8e, 0x5c, 0xe0};        // the car's pin on the map
+inline const QColor pinRed{0xe5, 0x48, 0x3d};     // the map's default pin
+inline const QColor pinGreen{0x22, 0xa8, 0x5a};   // the map's green pin
 inline const QColor userDot{0x2f, 0x80, 0xed};    // the phone's position
 } // namespace Palette
 

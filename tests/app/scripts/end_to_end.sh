@@ -1,13 +1,15 @@
 #!/bin/sh
 # Runs a scripted phone session against evremote-sim.
 #
-#   end_to_end.sh SIM PHONE SCRIPT OUTDIR SCREEN_MODE
+#   end_to_end.sh SIM PHONE SCRIPT OUTDIR SCREEN_MODE [SCRIPT...]
 #
+# Further scripts go on where the one before ends: the phone runs them as one session.
 # The phone speaks to the compiled-in service port 5006 and has no option to change it. So the
 # session runs in a network namespace of its own when the system allows one (its loopback is
 # private: port 5006 is free there and parallel runs cannot meet); otherwise on the host's
 # loopback when nothing listens on 5006 yet, and is skipped (status 77) when something does.
-# Afterwards the simulator's request log must show the login and the vehicle lookup.
+# Afterwards the simulator's request log must show the login, the vehicle lookup, the vehicle
+# list and the latest report.
 set -u
 SIM=$1 PHONE=$2 SCRIPT=$3 OUT=$4 MODE=$5
 PORT=5006
@@ -25,7 +27,10 @@ if [ "${EVREMOTE_E2E_NETNS:-}" != 1 ]; then
 fi
 
 rm -rf "$OUT" && mkdir -p "$OUT/data" || exit 1
-SIM=$(realpath "$SIM") PHONE=$(realpath "$PHONE") SCRIPT=$(realpath "$SCRIPT") OUT=$(realpath "$OUT")
+shift 5
+cat "$SCRIPT" "$@" >"$OUT/session.txt" || exit 1
+SIM=$(realpath "$SIM") PHONE=$(realpath "$PHONE") OUT=$(realpath "$OUT")
+SCRIPT="$OUT/session.txt"
 cd "$OUT" || exit 1
 
 "$SIM" --port "$PORT" >sim.out 2>sim.log &
@@ -46,7 +51,8 @@ status=$?
 if [ $status -ne 0 ]; then
     echo "end_to_end: the scripted session failed ($status)"; tail -n 30 phone.log; exit 1
 fi
-for action in login.do queryAutoSummaryById.do; do
+for action in login.do queryAutoSummaryById.do queryAutoSummariesLikeLicense.do \
+    queryLatestSummaryReportByAutoId.do; do
     if ! grep -q "/VEDIVUverirArorev/mobile/$action .*-> 200" sim.log; then
         echo "end_to_end: the simulator saw no $action"; cat sim.log; exit 1
     fi

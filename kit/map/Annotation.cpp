@@ -1,0 +1,7 @@
+#include "kit/map/Annotation.h"
+
+namespace kit {
+
+Annotation::~Annotation() = default;
+
+} // namespace kit

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one percent-encoder of the service calls and of the addresses built from their answers
+// (query values, the session cookie, the real-name page): every UTF-8 byte of text as "%" and
+// two upper-case hexadecimal digits, except the unreserved characters (ASCII letters, digits,
+// "-", ".", "_", "~") and the ASCII characters listed in keep.
+QByteArray percentEncoded(const QString& text, const QByteArray& keep = {});
