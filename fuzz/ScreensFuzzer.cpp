@@ -5,7 +5,7 @@
 //
 //   byte 0    the handler (an index into the table below, modulo its size)
 //   byte 1    the phone and the store: bits 0-1 "connectType" ("1", "2", "3" or none), bits 2-3
-//             "simCode" (a number as text, the empty text, a number, none), bit 4 the phone can
+//             "simCode" (a number as text, the empty text, none, a number), bit 4 the phone can
 //             send text messages, bit 5 the short screen (640x960), bit 6 "chargingStep" "1"
 //   the rest  the answer's body (decoded as the dispatcher decodes it), or for a failure handler
 //             its code (leading digits) and description
@@ -20,6 +20,7 @@
 #include "app/KJClimateViewController.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJLoginViewController.h"
+#include "app/KJMainViewController.h"
 #include "app/KJSettingsViewController.h"
 #include "app/KJUpdatePasswordViewController.h"
 #include "app/KJUpdateViewController.h"
@@ -146,6 +147,11 @@ std::vector<Handler> handlers() {
         table.push_back({member, on(&SmsFallbackViewController::bgReceiveMessageRequestFinish)});
         table.push_back({member, on(&SmsFallbackViewController::bgReceiveMessageRequestFaile)});
     }
+    // The tab container's vehicle list, in the scene of the screen mode.
+    table.push_back({SceneId::KJMainViewController,
+                     on(&KJMainViewController::requestCarListSourceRequestFinish)});
+    table.push_back({SceneId::KJMainViewController,
+                     on(&KJMainViewController::requestCarListSourceRequestFaile)});
     return table;
 }
 
@@ -235,7 +241,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     error.description = QString::fromUtf8(body);
 
     {
-        auto screen = kit::Storyboard::main().instantiateViewController(handler.scene);
+        auto screen = kit::Storyboard::main().instantiateViewController(
+            handler.scene == SceneId::KJMainViewController
+                ? sceneForScreenMode(handler.scene, kit::Screen::currentMode())
+                : QString(handler.scene));
         FUZZ_CHECK(screen != nullptr);
         kit::Window::main().setRootViewController(kit::NavigationController::make(screen));
         phone->clock->advance(1);
