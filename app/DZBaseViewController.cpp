@@ -55,6 +55,7 @@ void DZBaseViewController::viewDidLoad() {
     about->setBackgroundImage(kit::imageNamed(QStringLiteral("ZIV3.png")));
     about->setTag(kAboutButtonTag);
     kit::setTag(about, kAboutButtonTag);
+    about->setObjectName(QStringLiteral("aboutButton"));
     connectAction(about, &DZBaseViewController::showAbount);
 
     // The title "实名认证" does not fit 20 points: the button grows to its title's width.

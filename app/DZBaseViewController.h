@@ -33,7 +33,7 @@ enum class InterfaceOrientation {
 // Main thread only.
 class DZBaseViewController : public kit::ViewController {
 public:
-    // Tags of the two bar buttons.
+    // Tags of the two bar buttons (the about button is also named "aboutButton").
     static constexpr int kAboutButtonTag = 1;
     static constexpr int kSimButtonTag = 2;
     // Height of the load-more footer, in points.

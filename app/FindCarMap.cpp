@@ -74,6 +74,35 @@ void FindCarMap::loadMap(kit::ViewController& screen,
     service->start();
 }
 
+void FindCarMap::placeCar(const kit::Coordinate& pin) {
+    kit::MapView* map = sharedMapView();
+    if (map) {
+        map->removeOverlays(map->overlays());
+        map->removeAnnotations(map->annotations());
+    }
+    auto annotation = std::make_shared<kit::PointAnnotation>();
+    annotation->setTitle(kCarTitle);
+
+    if (const auto& service = sharedLocationService())
+        service->start();
+    if (map) {
+        map->setUserTrackingMode(kit::UserTrackingMode::None);
+        map->setShowsUserLocation(true);
+    }
+
+    annotation->setCoordinate(pin);
+    setCarAnnotation(annotation);
+    if (map)
+        map->addAnnotation(annotation);
+}
+
+void FindCarMap::releaseMap() {
+    if (kit::MapView* map = sharedMapView()) {
+        map->viewWillDisappear();
+        map->setDelegate({});
+    }
+}
+
 kit::Coordinate FindCarMap::storedCarPosition() {
     return {storedDegrees(KJPreferenceKey::lat), storedDegrees(KJPreferenceKey::lon)};
 }

@@ -50,6 +50,14 @@ public:
                         std::weak_ptr<kit::MapViewDelegate> mapReceiver,
                         std::weak_ptr<kit::LocationServiceDelegate> locationReceiver);
 
+    // The rebuilding steps both screens share: empties sharedMapView of overlays and
+    // annotations, starts sharedLocationService, sets the map to the plain tracking mode with
+    // the phone's position shown, and puts a new car annotation (kCarTitle) at pin on it, which
+    // becomes carAnnotation. Without a map view only the service and the annotation.
+    static void placeCar(const kit::Coordinate& pin);
+    // The disappearing step both screens share: sharedMapView is told and loses its receiver.
+    static void releaseMap();
+
     // The stored car position ("lat" and "lon" read as text, 0 for no leading number), as the
     // satellites give it.
     static kit::Coordinate storedCarPosition();

@@ -6,7 +6,6 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Timer.h"
 #include "kit/map/CoordinateConverter.h"
-#include "kit/map/PointAnnotation.h"
 #include "service/KJUTilePrject.h"
 
 namespace {
@@ -46,22 +45,12 @@ void KJContactViewController::viewWillAppear(kit::Animated animated) {
 
 void KJContactViewController::viewDidDisappear(kit::Animated animated) {
     ViewController::viewDidDisappear(animated);
-    if (kit::MapView* map = FindCarMap::sharedMapView()) {
-        map->viewWillDisappear();
-        map->setDelegate({});
-    }
+    FindCarMap::releaseMap();
 }
 
 // The rebuild
 
 void KJContactViewController::getCarLocation() {
-    kit::MapView* map = FindCarMap::sharedMapView();
-    if (map) {
-        map->removeOverlays(map->overlays());
-        map->removeAnnotations(map->annotations());
-    }
-    auto annotation = std::make_shared<kit::PointAnnotation>();
-
     const kit::Coordinate stored = FindCarMap::storedCarPosition();
     const kit::Coordinate converted = kit::CoordinateConverter::toMapCoordinate(stored);
     kit::Coordinate pin;
@@ -72,19 +61,8 @@ void KJContactViewController::getCarLocation() {
         m_isFindCar = false;
         pin = converted;
     }
-    annotation->setTitle(FindCarMap::kCarTitle);
-
-    if (const auto& service = FindCarMap::sharedLocationService())
-        service->start();
-    if (map) {
-        map->setUserTrackingMode(kit::UserTrackingMode::None);
-        map->setShowsUserLocation(true);
-    }
-
-    annotation->setCoordinate(pin);
-    FindCarMap::setCarAnnotation(annotation);
-    if (map)
-        map->addAnnotation(annotation);
+    FindCarMap::placeCar(pin);
+    kit::MapView* map = FindCarMap::sharedMapView();
 
     if (!m_isFirst) {
         if (map)

@@ -4,7 +4,6 @@
 #include "app/FindCarMap.h"
 
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/map/PointAnnotation.h"
 
 KJDemoContactViewController::KJDemoContactViewController() {
     useForm(m_ui);
@@ -30,35 +29,16 @@ void KJDemoContactViewController::viewWillAppear(kit::Animated animated) {
 
 void KJDemoContactViewController::viewDidDisappear(kit::Animated animated) {
     ViewController::viewDidDisappear(animated);
-    if (kit::MapView* map = FindCarMap::sharedMapView()) {
-        map->viewWillDisappear();
-        map->setDelegate({});
-    }
+    FindCarMap::releaseMap();
 }
 
 // The rebuild: the stored position as it is, no fallback, no alert.
 void KJDemoContactViewController::rebuild() {
-    kit::MapView* map = FindCarMap::sharedMapView();
-    if (map) {
-        map->removeOverlays(map->overlays());
-        map->removeAnnotations(map->annotations());
-    }
-    auto annotation = std::make_shared<kit::PointAnnotation>();
     const kit::Coordinate stored = FindCarMap::storedCarPosition();
-    annotation->setTitle(FindCarMap::kCarTitle);
-
-    if (const auto& service = FindCarMap::sharedLocationService())
-        service->start();
-    if (map) {
-        map->setUserTrackingMode(kit::UserTrackingMode::None);
-        map->setShowsUserLocation(true);
-    }
-
-    annotation->setCoordinate(stored);
-    FindCarMap::setCarAnnotation(annotation);
+    FindCarMap::placeCar(stored);
+    kit::MapView* map = FindCarMap::sharedMapView();
     if (!map)
         return;
-    map->addAnnotation(annotation);
     map->setCenterCoordinate(FindCarMap::lastUserCoordinate(), kit::Animated::Yes);
     map->setCenterCoordinate(m_findCar ? FindCarMap::lastUserCoordinate() : stored,
                              kit::Animated::Yes);

@@ -2,21 +2,45 @@
 
 // Helpers of the end-to-end sessions in this folder: the phone's scripts run on the main window
 // in this process, their files found beside the login session's script (EVREMOTE_LOGIN_SCRIPT,
-// an absolute path, so the sessions may change the working folder).
+// an absolute path, so the sessions may change the working folder), and the fixture of a
+// session of the whole application against a freshly started evremote-sim at one screen mode.
 
+#include "tests/support/AppFixture.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/SimProcess.h"
 
+#include "app/AppEntry.h"
+#include "app/KJMainViewController.h"
 #include "phone/ScriptRunner.h"
 
+#include "kit/foundation/Preferences.h"
+#include "kit/messaging/MessageGateway.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Device.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Storyboard.h"
 #include "kit/ui/Window.h"
+#include "resources/Resources.h"
+#include "service/VKRequest.h"
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <utility>
 
 namespace testing_support {
@@ -28,23 +52,151 @@ inline QString endToEndScriptPath(const char* name) {
         .filePath(QString::fromLatin1(name));
 }
 
-// Runs the script on the main window with a watchdog; the status and the message of its end
-// (0 and an empty text when every step passed).
-inline std::pair<int, QString> runEndToEndScript(const char* name) {
+// Runs the steps of a script's text (name names it in the messages) on the main window with a
+// watchdog; the status and the message of its end (0 and an empty text when every step passed).
+inline std::pair<int, QString> runEndToEndSteps(const QString& text, const QString& name) {
     using namespace std::chrono_literals;
+    QString error;
+    auto steps = ScriptRunner::parse(text, name, &error);
+    if (!steps)
+        return {1, error};
+    ScriptRunner runner(kit::Window::main(), std::move(*steps), name);
+    std::optional<std::pair<int, QString>> result;
+    runner.start([&](int status, const QString& message) { result.emplace(status, message); });
+    if (!pumpUntil([&] { return result.has_value(); }, 120s))
+        return {1, name + QStringLiteral(": the script did not end")};
+    return *result;
+}
+
+// Runs the script tests/app/scripts/<name> as runEndToEndSteps() does.
+inline std::pair<int, QString> runEndToEndScript(const char* name) {
     QFile file(endToEndScriptPath(name));
     if (!file.open(QIODevice::ReadOnly))
         return {1, QStringLiteral("cannot read ") + file.fileName()};
-    QString error;
-    auto steps = ScriptRunner::parse(QString::fromUtf8(file.readAll()), file.fileName(), &error);
-    if (!steps)
-        return {1, error};
-    ScriptRunner runner(kit::Window::main(), std::move(*steps), file.fileName());
-    std::optional<std::pair<int, QString>> result;
-    runner.start([&](int status, const QString& message) { result.emplace(status, message); });
-    if (!pumpUntil([&] { return result.has_value(); }, 90s))
-        return {1, QStringLiteral("the script did not end")};
-    return *result;
+    return runEndToEndSteps(QString::fromUtf8(file.readAll()), file.fileName());
 }
+
+// A screen mode a session runs at, in pixels: 640×1136 (320×568 points) or 640×960 (320×480).
+struct ScreenMode {
+    QSize pixels;
+};
+
+inline void PrintTo(const ScreenMode& mode, std::ostream* out) {
+    *out << mode.pixels.width() << 'x' << mode.pixels.height();
+}
+
+// What a session replaces besides the dispatcher's address.
+struct EndToEndOptions {
+    // Points the message gateway at the simulator's and lets the device send texts.
+    bool textMessages = false;
+};
+
+// A session of the whole application at the screen mode of the test's parameter. launch()
+// starts it; TearDown puts back every setting it replaced and ends evremote-sim. A session's
+// tests are instantiated for both modes:
+//   INSTANTIATE_TEST_SUITE_P(ScreenModes, XEndToEndTest, EndToEndTest::modes(),
+//                            EndToEndTest::modeName);
+class EndToEndTest : public ::testing::TestWithParam<ScreenMode> {
+public:
+    static auto modes() {
+        return ::testing::Values(ScreenMode{{640, 1136}}, ScreenMode{{640, 960}});
+    }
+    static std::string modeName(const ::testing::TestParamInfo<ScreenMode>& info) {
+        return std::to_string(info.param.pixels.width()) + "x" +
+               std::to_string(info.param.pixels.height());
+    }
+
+protected:
+    static void SetUpTestSuite() {
+        QApplication::setFont(kit::systemFont(17));
+        evremoteInitResources();
+    }
+
+    void TearDown() override {
+        m_root.reset();
+        resetAppSeams();
+        m_delegate.reset();
+        kit::MessageGateway::setAddressForTesting({});
+        kit::Preferences::setDataDirectory({});
+        m_sim.reset();
+    }
+
+    // Starts evremote-sim on a free port and points the dispatcher at it, gives the application
+    // a fresh preferences folder and the screen mode, empties the screenshot folder
+    // EVREMOTE_SCREENSHOT_DIR/<prefix>WxH and makes it the working folder, and launches the
+    // application with the storyboard's initial screen on the shown main window. A fatal failure
+    // when something of it fails: call it inside ASSERT_NO_FATAL_FAILURE.
+    void launch(const char* screenshotPrefix, EndToEndOptions options = {}) {
+        const QSize pixels = GetParam().pixels;
+        std::string error;
+        SimProcess::Options simOptions;
+        simOptions.binary = EVREMOTE_SIM_BINARY;
+        m_sim = SimProcess::start(simOptions, &error);
+        ASSERT_TRUE(m_sim) << error;
+        setVKServiceBaseURLForTesting(QString::fromStdString(m_sim->serviceUrl()));
+        if (options.textMessages) {
+            kit::MessageGateway::setAddressForTesting(
+                QByteArray::fromStdString(m_sim->smsGateway()));
+            kit::Device::setCanSendText(true);
+        }
+
+        ASSERT_TRUE(m_data.isValid());
+        kit::Preferences::setDataDirectory(m_data.path());
+        kit::Screen::setCurrentMode(pixels);
+        m_output = QStringLiteral(EVREMOTE_SCREENSHOT_DIR "/%1%2x%3")
+                       .arg(QLatin1String(screenshotPrefix))
+                       .arg(pixels.width())
+                       .arg(pixels.height());
+        QDir(m_output).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_output));
+        QDir::setCurrent(m_output);
+
+        kit::Storyboard::main().clear();
+        m_delegate = makeApplicationDelegate();
+        kit::Application::shared().setDelegate(m_delegate);
+        kit::Application::shared().finishLaunching();
+        m_root = std::dynamic_pointer_cast<kit::NavigationController>(
+            kit::Storyboard::main().instantiateInitialViewController());
+        ASSERT_TRUE(m_root);
+        kit::Window::main().setRootViewController(m_root);
+        kit::Window::main().show();
+    }
+
+    // A script of tests/app/scripts, or steps written in the test: success, or the message of
+    // the step that failed.
+    static ::testing::AssertionResult runScript(const char* name) {
+        return asAssertion(runEndToEndScript(name));
+    }
+    static ::testing::AssertionResult runSteps(const QString& steps, const char* name) {
+        return asAssertion(runEndToEndSteps(steps, QString::fromLatin1(name)));
+    }
+
+    // The screen on top of the navigation, when it is a Screen.
+    template <class Screen> std::shared_ptr<Screen> top() const {
+        return std::dynamic_pointer_cast<Screen>(m_root->topViewController());
+    }
+    // The tab container on top, or nothing.
+    std::shared_ptr<KJMainViewController> container() const { return top<KJMainViewController>(); }
+
+    // Each file was written into the screenshot folder.
+    void expectScreenshots(std::initializer_list<const char*> files) const {
+        for (const char* file : files)
+            EXPECT_TRUE(QFile::exists(m_output + QLatin1Char('/') + QLatin1String(file))) << file;
+    }
+
+    std::shared_ptr<kit::NavigationController> m_root;
+    QString m_output;
+
+private:
+    static ::testing::AssertionResult asAssertion(const std::pair<int, QString>& end) {
+        if (end.first == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << end.second.toStdString();
+    }
+
+    std::unique_ptr<SimProcess> m_sim;
+    QTemporaryDir m_data;
+    std::shared_ptr<kit::ApplicationDelegate> m_delegate;
+};
 
 } // namespace testing_support

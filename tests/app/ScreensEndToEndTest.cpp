@@ -6,92 +6,33 @@
 // tabs_session.txt); their screenshots are written per screen mode under the build folder.
 
 #include "tests/app/EndToEndSupport.h"
-#include "tests/support/AppFixture.h"
-#include "tests/support/ScriptedServer.h"
-#include "tests/support/SimProcess.h"
 
-#include "app/AppEntry.h"
 #include "app/AppNames.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJMainViewController.h"
 
-#include "kit/components/Banner.h"
-#include "kit/foundation/Preferences.h"
-#include "kit/ui/AlertView.h"
-#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
-#include "kit/ui/NavigationController.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
-#include "kit/ui/Window.h"
-#include "resources/Resources.h"
 #include "service/KJUTilePrject.h"
 #include "service/RequestRecords.h"
-#include "service/VKRequest.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-struct Mode {
-    QSize pixels;
-    const char* container;
-};
-
-void PrintTo(const Mode& mode, std::ostream* out) {
-    *out << mode.pixels.width() << 'x' << mode.pixels.height();
-}
-
-class ScreensEndToEndTest : public ::testing::TestWithParam<Mode> {
-protected:
-    static void SetUpTestSuite() {
-        QApplication::setFont(kit::systemFont(17));
-        evremoteInitResources();
-    }
-};
+class ScreensEndToEndTest : public testing_support::EndToEndTest {};
 
 TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
-    const Mode mode = GetParam();
-    std::string error;
-    testing_support::SimProcess::Options simOptions;
-    simOptions.binary = EVREMOTE_SIM_BINARY;
-    auto sim = testing_support::SimProcess::start(simOptions, &error);
-    ASSERT_TRUE(sim) << error;
-    setVKServiceBaseURLForTesting(QString::fromStdString(sim->serviceUrl()));
-
-    QTemporaryDir data;
-    kit::Preferences::setDataDirectory(data.path());
-    kit::Screen::setCurrentMode(mode.pixels);
-    const QString output = QStringLiteral(EVREMOTE_SCREENSHOT_DIR "/%1x%2")
-                               .arg(mode.pixels.width())
-                               .arg(mode.pixels.height());
-    QDir(output).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(output));
-    QDir::setCurrent(output);
-
-    kit::Storyboard::main().clear();
-    auto delegate = makeApplicationDelegate();
-    kit::Application::shared().setDelegate(delegate);
-    kit::Application::shared().finishLaunching();
-    auto root = std::dynamic_pointer_cast<kit::NavigationController>(
-        kit::Storyboard::main().instantiateInitialViewController());
-    ASSERT_TRUE(root);
-    kit::Window::main().setRootViewController(root);
-    kit::Window::main().show();
-
-    for (const char* script : {"login_session.txt", "tabs_session.txt"}) {
-        const auto [status, message] = testing_support::runEndToEndScript(script);
-        ASSERT_EQ(status, 0) << message.toStdString();
-    }
+    // The container's scene of each screen mode.
+    const QString expectedContainer = GetParam().pixels == QSize(640, 960)
+                                          ? QStringLiteral("KJMainViewController4")
+                                          : QStringLiteral("KJMainViewController");
+    ASSERT_NO_FATAL_FAILURE(launch(""));
+    for (const char* script : {"login_session.txt", "tabs_session.txt"})
+        ASSERT_TRUE(runScript(script)) << script;
 
     // On a slow machine the answers and the state-of-charge reveal may outlast the script's
     // waits: give them time before looking.
@@ -100,9 +41,6 @@ TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
         for (int k = 1; k <= KJHomeViewController::kSegmentCount; ++k)
             shown += !home.img(k)->isHidden();
         return shown;
-    };
-    const auto container = [&] {
-        return std::dynamic_pointer_cast<KJMainViewController>(root->topViewController());
     };
     constexpr qint64 kPicked = 2011; // the eleventh vehicle: a full battery
     testing_support::pumpUntil(
@@ -117,7 +55,7 @@ TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
     // The container of this screen mode is on top, with both pages of the list.
     auto main = container();
     ASSERT_TRUE(main);
-    EXPECT_EQ(main->storyboardIdentifier(), QString::fromLatin1(mode.container));
+    EXPECT_EQ(main->storyboardIdentifier(), expectedContainer);
     ASSERT_EQ(main->carList().size(), 13u);
     EXPECT_EQ(main->pageIndex(), 2);
     EXPECT_FALSE(main->carTable()->tableFooterView());
@@ -150,22 +88,13 @@ TEST_P(ScreensEndToEndTest, LoginToTheDashboard) {
     EXPECT_EQ(main->outlets().contentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly),
               QList<QWidget*>{home->view()});
 
-    for (const char* file :
-         {"start.png", "login.png", "after-login.png", "container.png", "tab-charge.png",
-          "tab-climate.png", "tab-report.png", "tab-findcar.png", "tab-preheat.png", "tab-home.png",
-          "vehicle-list.png", "vehicle-list-2.png", "picked.png"})
-        EXPECT_TRUE(QFile::exists(output + QLatin1Char('/') + QLatin1String(file))) << file;
-
-    testing_support::resetAppSeams();
-    kit::Preferences::setDataDirectory({});
+    expectScreenshots({"start.png", "login.png", "after-login.png", "container.png",
+                       "tab-charge.png", "tab-climate.png", "tab-report.png", "tab-findcar.png",
+                       "tab-preheat.png", "tab-home.png", "vehicle-list.png", "vehicle-list-2.png",
+                       "picked.png"});
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenModes, ScreensEndToEndTest,
-                         ::testing::Values(Mode{{640, 1136}, "KJMainViewController"},
-                                           Mode{{640, 960}, "KJMainViewController4"}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.pixels.width()) + "x" +
-                                    std::to_string(info.param.pixels.height());
-                         });
+INSTANTIATE_TEST_SUITE_P(ScreenModes, ScreensEndToEndTest, ScreensEndToEndTest::modes(),
+                         ScreensEndToEndTest::modeName);
 
 } // namespace
