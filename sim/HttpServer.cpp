@@ -15,6 +15,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <thread>
 
 namespace sim::http {
@@ -111,6 +113,29 @@ std::string percentDecoded(const std::string& text, Plus plus) {
     return out;
 }
 
+std::multimap<std::string, std::string> queryOf(const std::string& target) {
+    std::multimap<std::string, std::string> query;
+    const auto mark = target.find('?');
+    if (mark == std::string::npos)
+        return query;
+    std::size_t pos = mark + 1;
+    while (pos <= target.size()) {
+        auto end = target.find('&', pos);
+        if (end == std::string::npos)
+            end = target.size();
+        const auto pair = target.substr(pos, end - pos);
+        if (!pair.empty()) {
+            const auto eq = pair.find('=');
+            query.emplace(percentDecoded(pair.substr(0, eq), Plus::Blank),
+                          eq == std::string::npos
+                              ? std::string()
+                              : percentDecoded(pair.substr(eq + 1), Plus::Blank));
+        }
+        pos = end + 1;
+    }
+    return query;
+}
+
 std::string Request::header(const std::string& name) const {
     for (const auto& [key, value] : headers)
         if (equalsIgnoringCase(key, name))
@@ -190,6 +215,78 @@ const char* reasonPhrase(int status) {
     default:
         return "Unknown";
     }
+}
+
+std::optional<std::size_t> parseHead(const std::string& head, std::size_t maxBody, Request& req,
+                                     Response& res, bool& keepAlive) {
+    std::size_t lineEnd = head.find("\r\n");
+    const std::string requestLine = head.substr(0, lineEnd);
+    const auto firstSpace = requestLine.find(' ');
+    const auto lastSpace = requestLine.rfind(' ');
+    if (firstSpace == std::string::npos || firstSpace == 0 || lastSpace == firstSpace) {
+        refuse(res, 400, "malformed request line");
+        return std::nullopt;
+    }
+    req.method = requestLine.substr(0, firstSpace);
+    req.target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+    const std::string version = requestLine.substr(lastSpace + 1);
+    if (!version.starts_with("HTTP/1.") || req.target.empty() || req.target[0] != '/') {
+        refuse(res, 400, "malformed request line");
+        return std::nullopt;
+    }
+    req.path = percentDecoded(req.target.substr(0, req.target.find('?')), Plus::Kept);
+    keepAlive = version != "HTTP/1.0";
+
+    std::size_t lines = 0;
+    while (lineEnd != std::string::npos) {
+        const std::size_t start = lineEnd + 2;
+        lineEnd = head.find("\r\n", start);
+        const std::string line = head.substr(start, lineEnd - start);
+        if (++lines > Server::kMaxHeaderLines) {
+            refuse(res, 431, "more than 100 header lines");
+            return std::nullopt;
+        }
+        const auto colon = line.find(':');
+        if (colon == 0 || colon == std::string::npos || line[0] == ' ' || line[0] == '\t') {
+            refuse(res, 400, "malformed header line");
+            return std::nullopt;
+        }
+        req.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+    }
+    const std::string connection = req.header("Connection");
+    if (equalsIgnoringCase(connection, "close"))
+        keepAlive = false;
+    else if (equalsIgnoringCase(connection, "keep-alive"))
+        keepAlive = true;
+
+    // The body: a known, bounded length, refused before any of it is read.
+    if (req.hasHeader("Transfer-Encoding")) {
+        refuse(res, 413, "a request body needs a Content-Length (no chunked bodies)");
+        return std::nullopt;
+    }
+    const std::string encoding = req.header("Content-Encoding");
+    if (!encoding.empty() && !equalsIgnoringCase(encoding, "identity")) {
+        refuse(res, 413, "compressed request bodies are not taken");
+        return std::nullopt;
+    }
+    std::size_t length = 0;
+    if (req.hasHeader("Content-Length")) {
+        const std::string text = req.header("Content-Length");
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (text.empty() || ec == std::errc::result_out_of_range) {
+            refuse(res, 413, "the request body exceeds " + std::to_string(maxBody) + " bytes");
+            return std::nullopt;
+        }
+        if (ec != std::errc() || ptr != text.data() + text.size()) {
+            refuse(res, 400, "malformed Content-Length");
+            return std::nullopt;
+        }
+    }
+    if (length > maxBody) {
+        refuse(res, 413, "the request body exceeds " + std::to_string(maxBody) + " bytes");
+        return std::nullopt;
+    }
+    return length;
 }
 
 Server::Server(Handler handler, Logger logger, std::size_t maxBody)
@@ -338,86 +435,18 @@ void Server::serveConnection(int fd, std::string remoteAddress, int remotePort) 
             }
             const std::string head = pending.substr(0, end);
             pending.erase(0, end + 4);
-
-            std::size_t lineEnd = head.find("\r\n");
-            const std::string requestLine = head.substr(0, lineEnd);
-            const auto firstSpace = requestLine.find(' ');
-            const auto lastSpace = requestLine.rfind(' ');
-            if (firstSpace == std::string::npos || lastSpace == firstSpace) {
-                refuse(res, 400, "malformed request line");
+            const auto length = parseHead(head, m_maxBody, req, res, keepAlive);
+            if (!length)
                 return Read::Refused;
-            }
-            req.method = requestLine.substr(0, firstSpace);
-            req.target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-            const std::string version = requestLine.substr(lastSpace + 1);
-            if (!version.starts_with("HTTP/1.") || req.target.empty() || req.target[0] != '/') {
-                refuse(res, 400, "malformed request line");
-                return Read::Refused;
-            }
-            req.path = percentDecoded(req.target.substr(0, req.target.find('?')), Plus::Kept);
-            keepAlive = version != "HTTP/1.0";
-
-            std::size_t lines = 0;
-            while (lineEnd != std::string::npos) {
-                const std::size_t start = lineEnd + 2;
-                lineEnd = head.find("\r\n", start);
-                const std::string line = head.substr(start, lineEnd - start);
-                if (++lines > kMaxHeaderLines) {
-                    refuse(res, 431, "more than 100 header lines");
-                    return Read::Refused;
-                }
-                const auto colon = line.find(':');
-                if (colon == 0 || colon == std::string::npos || line[0] == ' ' || line[0] == '\t') {
-                    refuse(res, 400, "malformed header line");
-                    return Read::Refused;
-                }
-                req.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
-            }
-            const std::string connection = req.header("Connection");
-            if (equalsIgnoringCase(connection, "close"))
-                keepAlive = false;
-            else if (equalsIgnoringCase(connection, "keep-alive"))
-                keepAlive = true;
-
-            // The body: a known, bounded length, refused before any of it is read.
-            if (req.hasHeader("Transfer-Encoding")) {
-                refuse(res, 413, "a request body needs a Content-Length (no chunked bodies)");
-                return Read::Refused;
-            }
-            const std::string encoding = req.header("Content-Encoding");
-            if (!encoding.empty() && !equalsIgnoringCase(encoding, "identity")) {
-                refuse(res, 413, "compressed request bodies are not taken");
-                return Read::Refused;
-            }
-            std::size_t length = 0;
-            if (req.hasHeader("Content-Length")) {
-                const std::string text = req.header("Content-Length");
-                const auto [ptr, ec] =
-                    std::from_chars(text.data(), text.data() + text.size(), length);
-                if (text.empty() || ec == std::errc::result_out_of_range) {
-                    refuse(res, 413,
-                           "the request body exceeds " + std::to_string(m_maxBody) + " bytes");
-                    return Read::Refused;
-                }
-                if (ec != std::errc() || ptr != text.data() + text.size()) {
-                    refuse(res, 400, "malformed Content-Length");
-                    return Read::Refused;
-                }
-            }
-            if (length > m_maxBody) {
-                refuse(res, 413,
-                       "the request body exceeds " + std::to_string(m_maxBody) + " bytes");
-                return Read::Refused;
-            }
-            if (length > pending.size() &&
+            if (*length > pending.size() &&
                 equalsIgnoringCase(req.header("Expect"), "100-continue") &&
                 !writeAll(fd, "HTTP/1.1 100 Continue\r\n\r\n"))
                 return Read::Closed;
-            while (pending.size() < length)
+            while (pending.size() < *length)
                 if (!readSome(fd, pending, kReadTimeoutSeconds))
                     return Read::Closed;
-            req.body = pending.substr(0, length);
-            pending.erase(0, length);
+            req.body = pending.substr(0, *length);
+            pending.erase(0, *length);
             return Read::Complete;
         };
 

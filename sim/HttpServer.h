@@ -4,7 +4,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -92,6 +94,18 @@ private:
 // reads "+" as a blank, a path keeps it.
 enum class Plus { Kept, Blank };
 std::string percentDecoded(const std::string& text, Plus plus);
+
+// The parameters of a request target's query string (what follows its first "?"): pairs split on
+// "&", key and value on the first "=", both decoded with "+" read as a blank; a pair without "="
+// has an empty value and an empty pair is skipped. A form-encoded body is not a query.
+std::multimap<std::string, std::string> queryOf(const std::string& target);
+
+// Reads the head of one request (its request line and header lines, without the empty line that
+// ends them) into req: method, target, percent-decoded path and headers. Gives the length of the
+// body that follows, or nothing with res holding the refusal (400, 413 or 431 and why). Sets
+// keepAlive to whether the connection may carry another request after this one.
+std::optional<std::size_t> parseHead(const std::string& head, std::size_t maxBody, Request& req,
+                                     Response& res, bool& keepAlive);
 
 // The standard reason phrase of a status ("Not Found"), "Unknown" for others.
 const char* reasonPhrase(int status);

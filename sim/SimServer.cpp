@@ -57,30 +57,6 @@ std::string loggable(const std::string& text) {
     return out;
 }
 
-// The parameters of the query string alone (a form-encoded body is not a query).
-std::multimap<std::string, std::string> queryOf(const std::string& target) {
-    std::multimap<std::string, std::string> query;
-    const auto mark = target.find('?');
-    if (mark == std::string::npos)
-        return query;
-    std::size_t pos = mark + 1;
-    while (pos <= target.size()) {
-        auto end = target.find('&', pos);
-        if (end == std::string::npos)
-            end = target.size();
-        const auto pair = target.substr(pos, end - pos);
-        if (!pair.empty()) {
-            const auto eq = pair.find('=');
-            query.emplace(http::percentDecoded(pair.substr(0, eq), http::Plus::Blank),
-                          eq == std::string::npos
-                              ? std::string()
-                              : http::percentDecoded(pair.substr(eq + 1), http::Plus::Blank));
-        }
-        pos = end + 1;
-    }
-    return query;
-}
-
 // The parameter keys of a request: those of its query, then those of its JSON body.
 std::string keysOf(const http::Request& req) {
     std::string keys;
@@ -90,7 +66,7 @@ std::string keysOf(const http::Request& req) {
         keys += key;
     };
     std::set<std::string> unique;
-    for (const auto& [key, value] : queryOf(req.target))
+    for (const auto& [key, value] : http::queryOf(req.target))
         unique.insert(key);
     for (const auto& key : unique)
         add(loggable(key));
@@ -201,7 +177,7 @@ void SimServer::serve(const http::Request& req, http::Response& res) {
     WireRequest wire;
     wire.method = req.method;
     wire.action = req.path.substr(std::string(kServiceBase).size());
-    wire.query = queryOf(req.target);
+    wire.query = http::queryOf(req.target);
     wire.body = req.body;
     wire.cookieHeader = req.header("Cookie");
     const auto reply = m_router.handle(wire);

@@ -7,6 +7,7 @@ EVREMOTE_PACKAGES=(
     libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev qtkeychain-qt6-dev
     fonts-wqy-microhei xvfb x11vnc xauth curl iproute2 util-linux
+    clang libclang-rt-14-dev
 )
 
 evremote_install_packages() {

@@ -43,12 +43,14 @@ public:
     void insert(const QString& key, Value value);
     void remove(QStringView key);
 
-    qsizetype size() const { return qsizetype(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
+    // Defined below Value: an entry's size is known only there.
+    qsizetype size() const;
+    bool isEmpty() const;
     std::vector<QString> keys() const;
 
-    auto begin() const { return m_entries.begin(); }
-    auto end() const { return m_entries.end(); }
+    using const_iterator = std::vector<Entry>::const_iterator;
+    const_iterator begin() const;
+    const_iterator end() const;
 
     bool operator==(const Dictionary& other) const;
 
@@ -157,5 +159,18 @@ private:
     struct Data;
     std::shared_ptr<const Data> m_data;
 };
+
+inline qsizetype Dictionary::size() const {
+    return qsizetype(m_entries.size());
+}
+inline bool Dictionary::isEmpty() const {
+    return m_entries.empty();
+}
+inline Dictionary::const_iterator Dictionary::begin() const {
+    return m_entries.begin();
+}
+inline Dictionary::const_iterator Dictionary::end() const {
+    return m_entries.end();
+}
 
 } // namespace kit
