@@ -631,6 +631,7 @@ TEST_F(MainScreenTest, BackToTheDashboard) {
 
     auto main = open();
     main->tabButton(104)->tap();
+    m_contacts.push_back(main->contactVC());
     main->outlets().findCarBtn->tap();
     m_refreshes.clear();
     main->outlets().updateBtn->tap();
