@@ -12,6 +12,7 @@
 // trickle column. The container's blocking loading pause is skipped (see UnpausedClock): the
 // matrix logs in dozens of times.
 
+#include "tests/app/EndToEndSupport.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SimProcess.h"
@@ -69,16 +70,9 @@ private:
 
 // Runs script steps on the main window; the failure, or an empty text when every step passed.
 QString runSteps(const QString& script) {
-    QString error;
-    auto steps = ScriptRunner::parse(script, QStringLiteral("fault matrix"), &error);
-    if (!steps)
-        return error;
-    ScriptRunner runner(kit::Window::main(), std::move(*steps), QStringLiteral("fault matrix"));
-    std::optional<std::pair<int, QString>> result;
-    runner.start([&](int status, const QString& message) { result.emplace(status, message); });
-    if (!testing_support::pumpUntil([&] { return result.has_value(); }, 60s))
-        return QStringLiteral("the steps did not end");
-    return result->first == 0 ? QString() : result->second;
+    const auto [status, message] =
+        testing_support::runEndToEndSteps(script, QStringLiteral("fault matrix"));
+    return status == 0 ? QString() : message;
 }
 
 // What covers the screen and should not stay: a showing overlay or the popup.
