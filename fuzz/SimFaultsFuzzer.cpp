@@ -1,4 +1,4 @@
-// The simulator's fault specifications, from the command line and from the admin endpoint: a
+// The simulator's fault descriptions, from the command line and from the admin endpoint: a
 // fault is refused with a reason or accepted within its limits, and an accepted one comes back
 // whole from the list of faults in force.
 
