@@ -23,6 +23,8 @@ std::optional<Fault::Kind> kindOf(const std::string& name) {
         return Fault::Kind::Drop;
     if (name == "redirect")
         return Fault::Kind::Redirect;
+    if (name == "trickle")
+        return Fault::Kind::Trickle;
     return std::nullopt;
 }
 
@@ -86,7 +88,7 @@ std::optional<Fault> checked(Fault fault, std::string& error) {
         error = "a redirect needs a status from 300 to 399";
         return std::nullopt;
     }
-    if (fault.kind == Fault::Kind::Delay &&
+    if ((fault.kind == Fault::Kind::Delay || fault.kind == Fault::Kind::Trickle) &&
         (fault.delayMs < 0 || fault.delayMs > Faults::kMaxDelayMs)) {
         error = "a delay must lie between 0 and 120000 ms";
         return std::nullopt;
@@ -116,6 +118,8 @@ const char* Faults::kindName(Fault::Kind kind) {
         return "drop";
     case Fault::Kind::Redirect:
         return "redirect";
+    case Fault::Kind::Trickle:
+        return "trickle";
     }
     return "status";
 }
@@ -167,7 +171,7 @@ std::optional<Fault> Faults::fromJson(const json& value, std::string& error) {
         fault.path = value.value("path", std::string());
         const auto kind = kindOf(value.value("kind", std::string()));
         if (!kind) {
-            error = "\"kind\" must be status, notJson, delay, drop or redirect";
+            error = "\"kind\" must be status, notJson, delay, drop, redirect or trickle";
             return std::nullopt;
         }
         fault.kind = *kind;
@@ -205,10 +209,12 @@ std::optional<Fault> Faults::fromSpec(const std::string& spec, std::string& erro
     case Fault::Kind::Status:
         fault.status = number(argument).value_or(0);
         break;
-    case Fault::Kind::Delay: {
+    case Fault::Kind::Delay:
+    case Fault::Kind::Trickle: {
         const auto ms = number(argument);
         if (!ms) {
-            error = "a delay reads PATH=delay:MILLISECONDS";
+            error = std::string("a ") + kindName(fault.kind) +
+                    " reads PATH=" + kindName(fault.kind) + ":MILLISECONDS";
             return std::nullopt;
         }
         fault.delayMs = *ms;

@@ -18,6 +18,8 @@ struct Fault {
         Drop,     // close the connection without answering
         Redirect, // answer `status` (302 when 0) with "Location: `location`" (the same address
                   // when empty)
+        Trickle,  // answer normally, a few bytes at a time with `delayMs` milliseconds between
+                  // the pieces
     };
     // A path that begins with "/" matches request paths beginning with it; any other path matches
     // the request paths below the service base that begin with it ("login.do", "smsctrl/v1/").
@@ -41,11 +43,12 @@ public:
     std::optional<Fault> take(const std::string& requestPath);
     nlohmann::json toJson() const;
 
-    // {"path": "...", "kind": "status|notJson|delay|drop|redirect", "status": 500, "body": "...",
+    // {"path": "...", "kind": "status|notJson|delay|drop|redirect|trickle", "status": 500,
+    //  "body": "...",
     //  "delayMs": 2000, "location": "...", "count": 1}
     static std::optional<Fault> fromJson(const nlohmann::json& value, std::string& error);
     // "PATH=status:503", "PATH=notjson[:BODY]", "PATH=delay:MS", "PATH=drop",
-    // "PATH=redirect[:LOCATION]", as given on the command line.
+    // "PATH=redirect[:LOCATION]", "PATH=trickle:MS", as given on the command line.
     static std::optional<Fault> fromSpec(const std::string& spec, std::string& error);
     static const char* kindName(Fault::Kind kind);
 

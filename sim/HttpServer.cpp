@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -400,9 +401,26 @@ void Server::stop() {
         [[maybe_unused]] const auto written = ::write(m_wake[1], &byte, 1);
     }
     std::unique_lock lock(m_mutex);
+    m_stopped.notify_all();
     for (int fd : m_connections)
         ::shutdown(fd, SHUT_RDWR);
     m_idle.wait(lock, [this] { return m_connections.empty(); });
+}
+
+bool Server::send(int fd, const std::string& data, int trickleMs) {
+    if (trickleMs <= 0)
+        return writeAll(fd, data);
+    for (std::size_t at = 0; at < data.size(); at += Response::kTricklePieceBytes) {
+        if (at > 0) {
+            std::unique_lock lock(m_mutex);
+            if (m_stopped.wait_for(lock, std::chrono::milliseconds(trickleMs),
+                                   [this] { return m_stopping.load(); }))
+                return false;
+        }
+        if (!writeAll(fd, data.substr(at, Response::kTricklePieceBytes)))
+            return false;
+    }
+    return true;
 }
 
 void Server::serveConnection(int fd, std::string remoteAddress, int remotePort) {
@@ -479,7 +497,7 @@ void Server::serveConnection(int fd, std::string remoteAddress, int remotePort) 
         out += "\r\n";
         if (req.method != "HEAD")
             out += res.body;
-        if (!writeAll(fd, out) || !keepAlive)
+        if (!send(fd, out, res.trickleMs) || !keepAlive)
             break;
     }
     ::shutdown(fd, SHUT_RDWR);

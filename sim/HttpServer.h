@@ -36,6 +36,10 @@ struct Response {
     std::vector<std::pair<std::string, std::string>> headers;
     // Closes the connection without answering (a dropped connection).
     bool drop = false;
+    // Above 0: the answer goes out kTricklePieceBytes at a time, with this pause before each
+    // piece after the first (a trickled answer).
+    int trickleMs = 0;
+    static constexpr std::size_t kTricklePieceBytes = 16;
 
     void setHeader(const std::string& name, const std::string& value);
     std::string header(const std::string& name) const;
@@ -77,6 +81,8 @@ public:
 
 private:
     void serveConnection(int fd, std::string remoteAddress, int remotePort);
+    // Writes data whole, or in pieces with pauses; false when the peer went or the server stops.
+    bool send(int fd, const std::string& data, int trickleMs);
 
     Handler m_handler;
     Logger m_logger;
@@ -87,6 +93,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
     std::condition_variable m_idle;
+    std::condition_variable m_stopped; // wakes trickling connections when the server stops
     std::set<int> m_connections;
 };
 

@@ -245,6 +245,9 @@ bool SimServer::playFault(const http::Request& req, http::Response& res) {
         res.status = fault->status;
         res.setHeader("Location", fault->location.empty() ? req.target : fault->location);
         return true;
+    case Fault::Kind::Trickle:
+        res.trickleMs = fault->delayMs;
+        return false;
     }
     return false;
 }

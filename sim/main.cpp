@@ -34,7 +34,9 @@ gateway under /sim/sms and the admin endpoints under /sim/admin/ (loopback peers
   --fault PATH=KIND[:ARG]
                         play a fault for requests whose path begins with PATH (below the service
                         path unless PATH begins with "/"): status:CODE, notjson[:BODY],
-                        delay:MILLISECONDS, drop, redirect[:LOCATION]; may be repeated
+                        delay:MILLISECONDS, drop, redirect[:LOCATION], trickle:MILLISECONDS
+                        (the answer a few bytes at a time, pausing between them); may be
+                        repeated
   --quiet               do not log requests
   --print-demo-account  print the first account of the data and exit
   --help                this text

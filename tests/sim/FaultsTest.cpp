@@ -1,7 +1,9 @@
 // Faults on demand: set through the admin endpoint or parsed from the command line, played for
 // the paths they name.
 
+#include "RawClient.h"
 #include "SimHarness.h"
+#include "sim/HttpServer.h"
 
 #include <chrono>
 
@@ -141,6 +143,8 @@ TEST(FaultSpec, CommandLineFormsParse) {
         {"/sim/sms=drop", true, K::Drop, 0, 0},
         {"login.do=notjson", true, K::NotJson, 0, 0},
         {"login.do=redirect:/elsewhere", true, K::Redirect, 302, 0},
+        {"queryLatestSummaryReportByAutoId.do=trickle:40", true, K::Trickle, 0, 40},
+        {"login.do=trickle", false, K::Trickle, 0, 0},
         {"login.do", false, K::Status, 0, 0},
         {"login.do=status", false, K::Status, 0, 0},
         {"login.do=delay:soon", false, K::Delay, 0, 0},
@@ -156,6 +160,42 @@ TEST(FaultSpec, CommandLineFormsParse) {
         EXPECT_EQ(fault->status, c.status) << c.spec;
         EXPECT_EQ(fault->delayMs, c.delayMs) << c.spec;
     }
+}
+
+// The whole answer, sent a piece at a time: a client sees its bytes come over the pauses.
+TEST_F(Faults, TrickleSendsTheNormalAnswerPieceByPiece) {
+    constexpr int pauseMs = 15;
+    addFault({{"path", "login.do"}, {"kind", "trickle"}, {"delayMs", pauseMs}, {"count", 1}});
+    RawClient raw(sim.port);
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(raw.send("GET " + std::string(sim::kServiceBase) +
+                         "login.do?loginCtxtInfo.userName=demo&loginCtxtInfo.userPassword=demo1234"
+                         " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    const auto start = std::chrono::steady_clock::now();
+    const std::string answer = raw.receive();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    const auto split = answer.find("\r\n\r\n");
+    ASSERT_NE(split, std::string::npos) << answer;
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
+    EXPECT_NE(answer.find("X-Sim-Fault: trickle"), std::string::npos);
+    EXPECT_EQ(json::parse(answer.substr(split + 4))["resultTypper"]["typedObject"]["resultCode"],
+              1);
+    const auto pauses = (answer.size() - 1) / sim::http::Response::kTricklePieceBytes;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(pauses * pauseMs * 8 / 10)) << pauses;
+    EXPECT_TRUE(sim.world.isLoggedIn("demo"));
+}
+
+// A server told to stop does not wait out a long trickle.
+TEST_F(Faults, StopEndsATrickleAtOnce) {
+    addFault({{"path", "login.do"}, {"kind", "trickle"}, {"delayMs", 60000}});
+    RawClient raw(sim.port);
+    ASSERT_TRUE(
+        raw.send("GET " + std::string(sim::kServiceBase) + "login.do HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(raw.receive(500).size(), sim::http::Response::kTricklePieceBytes);
+    const auto start = std::chrono::steady_clock::now();
+    sim.server->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(Faults, ResetRestoresDataAndClearsFaults) {
