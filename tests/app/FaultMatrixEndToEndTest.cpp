@@ -1,16 +1,16 @@
 // The fault matrix: the whole application in this process against a freshly started evremote-sim
 // (on a free port, through the dispatcher's test seam), on the system clock. For each request a
-// screen makes (rows) and each fault the simulator plays once on it (columns), a finger runs the
-// screen's action through the phone's script steps; the cell records the alerts it brought, checks
-// that no overlay or popup stays up, clears the fault and runs the action again, which must then
-// work. The table of results is printed; every cell is asserted against what the screen does with
-// a failed call (the alert "提示"), an answer that is not JSON (nothing, or the screen's own
-// fallback) and a slow or redirected answer (the normal result). A connection dropped once is
-// sent again by the engine and answered (the normal result); dropped every time, the call fails.
+// screen makes (rows, one test each) and each fault the simulator plays once on it (columns), a
+// finger runs the screen's action through the phone's script steps; the cell records the alerts
+// it brought, checks that no overlay or popup stays up, clears the fault and runs the action
+// again, which must then work. The row's table of results is printed; every cell is asserted
+// against what the screen does with a failed call (the alert "提示", and the screen's own alert
+// where it has one), an answer that is not JSON (nothing, or the screen's own fallback) and a
+// slow, trickled or redirected answer (the normal result). A connection dropped once is sent
+// again by the engine and answered (the normal result); dropped every time, the call fails.
 //
-// The simulator cannot trickle an answer (it delays, then answers at once), so there is no
-// trickle column. The container's blocking loading pause is skipped (see UnpausedClock): the
-// matrix logs in dozens of times.
+// The container's blocking loading pause is skipped (see UnpausedClock): the matrix logs in
+// dozens of times.
 
 #include "tests/app/EndToEndSupport.h"
 #include "tests/support/AppFixture.h"
@@ -42,10 +42,12 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -123,21 +125,27 @@ const Column kColumns[] = {
     {"drop", R"("kind": "drop")", true},
     {"302 self", R"("kind": "redirect", "status": 302, "count": 1)", false},
     {"slow 1.5s", R"("kind": "delay", "delayMs": 1500, "count": 1)", false},
+    // The answer 16 bytes at a time, 20 ms apart.
+    {"trickle", R"("kind": "trickle", "delayMs": 20, "count": 1)", false},
 };
+
+const QStringList kFailedCall = {QStringLiteral("提示: *")};
 
 // A request of a screen, the action that sends it and how its normal end shows.
 struct Row {
+    const char* id; // the test's name
     const char* name;
     const char* path;
-    std::function<QString()> prepare; // brings the screen to where the action starts
-    QString action;                   // script steps
-    std::function<bool()> done;       // the action ended as it does without a fault
-    QStringList successAlerts;        // the alerts of that normal end
-    QStringList notJsonAlerts;        // the alerts of an answer that is not JSON
-    QStringList redirectAlerts;       // the alerts of a redirection to the same address
+    std::function<QString()> prepare;     // brings the screen to where the action starts
+    QString action;                       // script steps
+    std::function<bool()> done;           // the action ended as it does without a fault
+    QStringList successAlerts;            // the alerts of that normal end
+    QStringList notJsonAlerts;            // the alerts of an answer that is not JSON
+    QStringList redirectAlerts;           // the alerts of a redirection to the same address
+    QStringList failAlerts = kFailedCall; // the alerts of a failed call
 };
 
-class FaultMatrixEndToEndTest : public ::testing::Test {
+class FaultMatrixEndToEndTest : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite() {
         QApplication::setFont(kit::systemFont(17));
@@ -220,6 +228,23 @@ protected:
         return runSteps(QStringLiteral("tap homeTab\ntap ") + QLatin1String(tab));
     }
 
+    // A command left on in the service (a charge, the air conditioning, a booking) stays on:
+    // starts from the first state, logged in afresh (the reset ends the sessions), once the
+    // dashboard's report has stored key as "0" (the command tabs follow it), on the given tab
+    // showing expected.
+    QString freshSession(QLatin1String key, const char* tab, const QString& expected) {
+        m_sim->reset();
+        if (QString failure = toLogin(); !failure.isEmpty())
+            return failure;
+        if (QString failure = toTab("homeTab"); !failure.isEmpty())
+            return failure;
+        if (!testing_support::pumpUntil(
+                [key] { return KJUTilePrject::receiveValueForKey(key).description() == u"0"; }, 5s))
+            return QStringLiteral("the report did not store ") + key;
+        return runSteps(QStringLiteral("tap ") + QLatin1String(tab) + QStringLiteral("\nexpect ") +
+                        expected);
+    }
+
     // One cell: the text of its result, "ok: …" when it ended as expected.
     QString runCell(const Row& row, const Column& column) {
         if (QString failure = row.prepare(); !failure.isEmpty())
@@ -254,7 +279,7 @@ protected:
 
         QStringList problems;
         QStringList expected =
-            column.fails ? QStringList{QStringLiteral("提示: *")}
+            column.fails                                              ? row.failAlerts
             : QLatin1String(column.name) == QLatin1String("notJson")  ? row.notJsonAlerts
             : QLatin1String(column.name) == QLatin1String("302 self") ? row.redirectAlerts
                                                                       : row.successAlerts;
@@ -298,6 +323,110 @@ protected:
         return alert && alert->message() == text;
     }
 
+    // The rows: each request, where its screen starts and how its action ends.
+    std::vector<Row> rows() {
+        const auto login = [this] { return toLogin(); };
+        const QString loginAction = QStringLiteral("tap loginButton");
+        const auto loggedIn = [this] { return inContainerWithDashboard(); };
+        const QString noReport = QStringLiteral("none");
+        const auto shows = [this](const char* text) {
+            return [this, text] { return alertShown(QString::fromUtf8(text)); };
+        };
+
+        return {
+            {"login",
+             "login",
+             "login.do",
+             login,
+             loginAction,
+             loggedIn,
+             {},
+             {"温馨提示: 用户名密码错误"},
+             {}},
+            {"vehicleLookup",
+             "vehicle lookup",
+             "queryAutoSummaryById.do",
+             login,
+             loginAction,
+             loggedIn,
+             {},
+             {},
+             {}},
+            {"vehicleList",
+             "vehicle list",
+             "queryAutoSummariesLikeLicense.do",
+             login,
+             loginAction,
+             loggedIn,
+             {},
+             {},
+             {}},
+            {"latestReport",
+             "latest report",
+             "queryLatestSummaryReportByAutoId.do",
+             [this, noReport] {
+                 // A mark the report's answer replaces (or removes).
+                 KJUTilePrject::saveDataToUserDefaulter(noReport, KJPreferenceKey::lat);
+                 return toTab("homeTab");
+             },
+             QStringLiteral("tap updateBtn"),
+             [noReport] {
+                 return KJUTilePrject::receiveValueForKey(KJPreferenceKey::lat) != noReport;
+             },
+             {},
+             {},
+             {}},
+            {"statusReport",
+             "status report",
+             "smsctrl/v1/query/",
+             [this] { return toTab("reportTab"); },
+             QStringLiteral("tap reportButton"),
+             shows("数据上报成功！"),
+             {"温馨提示: 数据上报成功！"},
+             {},
+             {"温馨提示: 数据上报成功！"}},
+            {"chargingStart",
+             "charging start",
+             "smsctrl/v1/chg/",
+             [this] {
+                 return freshSession(KJPreferenceKey::chargingStep, "chargeTab",
+                                     QStringLiteral("您是否需要开始充电"));
+             },
+             QStringLiteral("tap 确定\nexpect 请选择充电延迟时间\nrow 1"),
+             shows("充电已经开始！"),
+             {"温馨提示: 充电已经开始！"},
+             {},
+             {"温馨提示: 充电已经开始！"}},
+            {"climateOn",
+             "air conditioning on",
+             "smsctrl/v1/ac/",
+             [this] {
+                 return freshSession(KJPreferenceKey::airControllerStatus, "climateTab",
+                                     QStringLiteral("打开空调"));
+             },
+             QStringLiteral("tap btn\nexpect 请选择启动空调温度\nrow 1"),
+             shows("数据上报成功！"),
+             {"温馨提示: 数据上报成功！"},
+             // An answer that is not a success is taken as refused: the screen's own alert.
+             {"温馨提示: 数据上报失败！"},
+             {"温馨提示: 数据上报成功！"}},
+            // The high level: its failed call has an alert of its own.
+            {"preheatBooking",
+             "pre-heat booking",
+             "smsctrl/v1/bookheatmgr/",
+             [this] {
+                 return freshSession(KJPreferenceKey::hotMrgModeState, "preheatTab",
+                                     QStringLiteral("预热时间"));
+             },
+             QStringLiteral("tap hightStall\nexpect 您确定要开始冬季预热预约吗？\nrow 1"),
+             shows("热管理高档预约开启！"),
+             {"温馨提示: 热管理高档预约开启！"},
+             {},
+             {"温馨提示: 热管理高档预约开启！"},
+             {"温馨提示: 无法进行远程控制！", "提示: *"}},
+        };
+    }
+
     QTemporaryDir m_data;
     std::unique_ptr<testing_support::SimProcess> m_sim;
     std::shared_ptr<kit::ApplicationDelegate> m_delegate;
@@ -305,93 +434,33 @@ protected:
     QStringList m_alerts;
 };
 
-TEST_F(FaultMatrixEndToEndTest, EveryFaultEndsInItsBehaviourAndTheSecondTryWorks) {
-    const auto login = [this] { return toLogin(); };
-    const QString loginAction = QStringLiteral("tap loginButton");
-    const auto loggedIn = [this] { return inContainerWithDashboard(); };
-    const QString noReport = QStringLiteral("none");
+TEST_P(FaultMatrixEndToEndTest, EveryFaultEndsInItsBehaviourAndTheSecondTryWorks) {
+    const auto all = rows();
+    const auto row = std::find_if(
+        all.begin(), all.end(), [](const Row& r) { return r.id == std::string_view(GetParam()); });
+    ASSERT_NE(row, all.end()) << GetParam();
 
-    const std::vector<Row> rows = {
-        {"login", "login.do", login, loginAction, loggedIn, {}, {"温馨提示: 用户名密码错误"}, {}},
-        {"vehicle lookup", "queryAutoSummaryById.do", login, loginAction, loggedIn, {}, {}, {}},
-        {"vehicle list",
-         "queryAutoSummariesLikeLicense.do",
-         login,
-         loginAction,
-         loggedIn,
-         {},
-         {},
-         {}},
-        {"latest report",
-         "queryLatestSummaryReportByAutoId.do",
-         [this, noReport] {
-             // A mark the report's answer replaces (or removes).
-             KJUTilePrject::saveDataToUserDefaulter(noReport, KJPreferenceKey::lat);
-             return toTab("homeTab");
-         },
-         QStringLiteral("tap updateBtn"),
-         [noReport] { return KJUTilePrject::receiveValueForKey(KJPreferenceKey::lat) != noReport; },
-         {},
-         {},
-         {}},
-        {"status report",
-         "smsctrl/v1/query/",
-         [this] { return toTab("reportTab"); },
-         QStringLiteral("tap reportButton"),
-         [this] { return alertShown(QStringLiteral("数据上报成功！")); },
-         {"温馨提示: 数据上报成功！"},
-         {},
-         {"温馨提示: 数据上报成功！"}},
-        {"charging start",
-         "smsctrl/v1/chg/",
-         [this] {
-             // A started charge stays on in the service: start from its first state, logged in
-             // afresh (the reset ends the sessions).
-             m_sim->reset();
-             if (QString failure = toLogin(); !failure.isEmpty())
-                 return failure;
-             // The panel follows the stored charging step, which the dashboard's report sets.
-             if (QString failure = toTab("homeTab"); !failure.isEmpty())
-                 return failure;
-             if (!testing_support::pumpUntil(
-                     [] {
-                         return KJUTilePrject::receiveValueForKey(KJPreferenceKey::chargingStep)
-                                    .description() == u"0";
-                     },
-                     5s))
-                 return QStringLiteral("the report did not store the charging step");
-             return runSteps(QStringLiteral("tap chargeTab\nexpect 您是否需要开始充电"));
-         },
-         QStringLiteral("tap 确定\nexpect 请选择充电延迟时间\nrow 1"),
-         [this] { return alertShown(QStringLiteral("充电已经开始！")); },
-         {"温馨提示: 充电已经开始！"},
-         {},
-         {"温馨提示: 充电已经开始！"}},
-    };
-
-    std::vector<std::vector<QString>> results;
-    for (const Row& row : rows) {
-        if (qEnvironmentVariableIsSet("FAULT_ROW") && qgetenv("FAULT_ROW") != row.name)
-            continue;
-        results.emplace_back();
-        for (const Column& column : kColumns)
-            results.back().push_back(runCell(row, column));
-    }
+    std::vector<QString> results;
+    for (const Column& column : kColumns)
+        results.push_back(runCell(*row, column));
 
     std::ostringstream table;
-    table << "Fault matrix (rows: request; columns: fault played once on it)\n";
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        table << rows[r].name << " (" << rows[r].path << ")\n";
-        for (std::size_t c = 0; c < std::size(kColumns); ++c)
-            table << "  " << std::left << std::setw(10) << kColumns[c].name << " "
-                  << results[r][c].toStdString() << '\n';
-    }
+    table << "Fault matrix row (columns: fault played once on the request)\n"
+          << row->name << " (" << row->path << ")\n";
+    for (std::size_t c = 0; c < std::size(kColumns); ++c)
+        table << "  " << std::left << std::setw(10) << kColumns[c].name << " "
+              << results[c].toStdString() << '\n';
     std::cout << table.str() << std::flush;
 
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < std::size(kColumns); ++c)
-            EXPECT_TRUE(results[r][c].startsWith(QStringLiteral("ok: ")))
-                << rows[r].name << " × " << kColumns[c].name << ": " << results[r][c].toStdString();
+    for (std::size_t c = 0; c < std::size(kColumns); ++c)
+        EXPECT_TRUE(results[c].startsWith(QStringLiteral("ok: ")))
+            << row->name << " × " << kColumns[c].name << ": " << results[c].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, FaultMatrixEndToEndTest,
+                         ::testing::Values("login", "vehicleLookup", "vehicleList", "latestReport",
+                                           "statusReport", "chargingStart", "climateOn",
+                                           "preheatBooking"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
