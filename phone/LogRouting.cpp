@@ -1,20 +1,18 @@
 #include "phone/LogRouting.h"
 
-#include "kit/foundation/Clock.h"
-
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <memory>
+#include <mutex>
 
 namespace {
 
-// Written from the main thread; Qt's own threads log rarely, and a line is written whole with
-// one call, so no lock is taken.
-std::unique_ptr<QFile>& logFile() {
-    static std::unique_ptr<QFile> file;
-    return file;
-}
+constexpr qsizetype kGatherLimit = 64 * 1024;
 
 const char* levelName(QtMsgType type) {
     switch (type) {
@@ -32,20 +30,93 @@ const char* levelName(QtMsgType type) {
     return "?";
 }
 
+// The routed file and the lines not yet written to it. Any thread may log; the lock is short.
+class LogFile {
+public:
+    static LogFile& shared() {
+        static LogFile log;
+        return log;
+    }
+
+    void open(std::unique_ptr<QFile> file) {
+        std::lock_guard lock(m_mutex);
+        writeLocked();
+        m_file = std::move(file);
+    }
+
+    void add(const QByteArray& line, bool urgent) {
+        bool queue = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending += line;
+            auto* app = QCoreApplication::instance();
+            if (urgent || !app || m_pending.size() >= kGatherLimit)
+                writeLocked();
+            else if (!m_queued)
+                queue = m_queued = true;
+        }
+        // Posting an event takes no lock of ours; the write runs on the application's thread
+        // once it has handled what it is busy with.
+        if (queue)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { flushRoutedLog(); }, Qt::QueuedConnection);
+    }
+
+    void flush() {
+        std::lock_guard lock(m_mutex);
+        writeLocked();
+    }
+
+private:
+    void writeLocked() {
+        m_queued = false;
+        if (m_pending.isEmpty() || !m_file)
+            return;
+        m_file->write(m_pending);
+        m_pending.clear();
+    }
+
+    std::mutex m_mutex;
+    std::unique_ptr<QFile> m_file;
+    QByteArray m_pending;
+    bool m_queued = false;
+};
+
+// "yyyy-MM-dd HH:mm:ss.zzz", local wall time. Lines come from any thread, so this reads the
+// system's time rather than the application's clock; the text up to the seconds is made once a
+// second, as turning a time into local time is what costs.
+QByteArray timestamp() {
+    static thread_local qint64 second = std::numeric_limits<qint64>::min();
+    static thread_local QByteArray prefix;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 s = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (s != second) {
+        second = s;
+        prefix = QDateTime::fromMSecsSinceEpoch(s * 1000)
+                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."))
+                     .toUtf8();
+    }
+    char millis[4];
+    std::snprintf(millis, sizeof millis, "%03d", int(ms - s * 1000));
+    return prefix + millis;
+}
+
 void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const QByteArray text = message.toUtf8();
-    if (auto& file = logFile()) {
-        const QByteArray line = kit::Clock::current()
-                                    .now()
-                                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                                    .toUtf8() +
-                                ' ' + levelName(type) + ' ' +
-                                (context.category ? context.category : "default") + ": " + text +
-                                '\n';
-        file->write(line);
-        file->flush();
+    const bool urgent = type != QtDebugMsg && type != QtInfoMsg;
+    // A line logged while a line is being written (by the file itself) goes to the console.
+    static thread_local bool writing = false;
+    if (writing) {
+        std::fprintf(stderr, "%s\n", text.constData());
+        return;
     }
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    writing = true;
+    LogFile::shared().add(timestamp() + ' ' + levelName(type) + ' ' +
+                              (context.category ? context.category : "default") + ": " + text +
+                              '\n',
+                          urgent);
+    writing = false;
+    if (urgent)
         std::fprintf(stderr, "%s\n", text.constData());
 }
 
@@ -53,10 +124,24 @@ void writeLine(QtMsgType type, const QMessageLogContext& context, const QString&
 
 bool routeLogToFile(const QString& path) {
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // Unbuffered: each gathered batch goes out with one write.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text |
+                    QIODevice::Unbuffered))
         return false;
     file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    logFile() = std::move(file);
+    // Made before the exit routine is registered, so that it is destroyed after that has run.
+    LogFile& log = LogFile::shared();
+    static std::once_flag atExit;
+    std::call_once(atExit, [] {
+        // The application's own end drops its queued events; the process's end catches the rest.
+        qAddPostRoutine(flushRoutedLog);
+        std::atexit(flushRoutedLog);
+    });
+    log.open(std::move(file));
     qInstallMessageHandler(writeLine);
     return true;
+}
+
+void flushRoutedLog() {
+    LogFile::shared().flush();
 }

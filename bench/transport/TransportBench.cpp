@@ -5,8 +5,8 @@
 //   2. concurrent: N login calls through VKRequest kept six in flight (each answer sends the
 //      next call), and N transfers through a bare libcurl multi handle kept six deep;
 //   and, for reference, both ways through kit::HttpEngine alone, without the service layer.
-// The dispatcher logs as on the phone: through Qt's own message handler, every category
-// enabled, to standard error, which the benchmark sends to the log file.
+// The dispatcher logs as the phone does under ./run: every category enabled, routed to the log
+// file (phone/LogRouting.h), warnings also to standard error.
 // Targets: sequential ≤ 1.5 × bare, concurrent throughput ≥ 0.8 × bare. Exit status 1 when a
 // target is missed.
 //
@@ -14,6 +14,7 @@
 
 #include "kit/net/HttpEngine.h"
 #include "kit/net/HttpOperation.h"
+#include "phone/LogRouting.h"
 #include "service/RequestRecords.h"
 #include "service/VKRequest.h"
 #include "tests/support/ScriptedServer.h"
@@ -23,9 +24,7 @@
 #include <QFile>
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -218,15 +217,11 @@ int main(int argc, char** argv) {
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("transport_bench.log");
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    const int log = ::open(QFile::encodeName(logPath).constData(),
-                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (log < 0) {
+    QFile::remove(logPath);
+    if (!routeLogToFile(logPath)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(logPath));
         return 2;
     }
-    const int console = ::dup(STDERR_FILENO);
-    ::dup2(log, STDERR_FILENO);
-    ::close(log);
 
     testing_support::ScriptedServer server;
     server.setDefault(testing_support::ScriptedResponse::json(kLoginAnswer));
@@ -262,9 +257,7 @@ int main(int argc, char** argv) {
         return values[values.size() / 2];
     };
 
-    std::fflush(stderr);
-    ::dup2(console, STDERR_FILENO);
-    ::close(console);
+    flushRoutedLog();
 
     const double seqRatio = median(SeqDispatcher, &Result::perRequestMicros) /
                             median(SeqBare, &Result::perRequestMicros);

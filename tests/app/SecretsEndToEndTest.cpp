@@ -191,6 +191,7 @@ protected:
     }
 
     void expectNoPasswordInTheLogs() const {
+        flushRoutedLog();
         EXPECT_EQ(passwordIn(read(logFile())), "") << "in the log file";
         EXPECT_EQ(passwordIn(read(consoleFile())), "") << "on the console";
         EXPECT_EQ(modeOf(logFile()), 0600u);
