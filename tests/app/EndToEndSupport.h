@@ -76,6 +76,24 @@ inline std::pair<int, QString> runEndToEndScript(const char* name) {
     return runEndToEndSteps(QString::fromUtf8(file.readAll()), file.fileName());
 }
 
+// Launches the application as the phone does: a fresh storyboard, the delegate (kept in delegate)
+// told it has launched, and the storyboard's initial screen on the shown main window. That screen,
+// or nothing when it is not a navigation controller.
+inline std::shared_ptr<kit::NavigationController>
+launchApplication(std::shared_ptr<kit::ApplicationDelegate>& delegate) {
+    kit::Storyboard::main().clear();
+    delegate = makeApplicationDelegate();
+    kit::Application::shared().setDelegate(delegate);
+    kit::Application::shared().finishLaunching();
+    auto root = std::dynamic_pointer_cast<kit::NavigationController>(
+        kit::Storyboard::main().instantiateInitialViewController());
+    if (root) {
+        kit::Window::main().setRootViewController(root);
+        kit::Window::main().show();
+    }
+    return root;
+}
+
 // A screen mode a session runs at, in pixels: 640×1136 (320×568 points) or 640×960 (320×480).
 struct ScreenMode {
     QSize pixels;
@@ -151,15 +169,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_output));
         QDir::setCurrent(m_output);
 
-        kit::Storyboard::main().clear();
-        m_delegate = makeApplicationDelegate();
-        kit::Application::shared().setDelegate(m_delegate);
-        kit::Application::shared().finishLaunching();
-        m_root = std::dynamic_pointer_cast<kit::NavigationController>(
-            kit::Storyboard::main().instantiateInitialViewController());
+        m_root = launchApplication(m_delegate);
         ASSERT_TRUE(m_root);
-        kit::Window::main().setRootViewController(m_root);
-        kit::Window::main().show();
     }
 
     // A script of tests/app/scripts, or steps written in the test: success, or the message of

@@ -14,13 +14,10 @@
 
 #include "tests/app/EndToEndSupport.h"
 #include "tests/support/AppFixture.h"
-#include "tests/support/ScriptedServer.h"
 #include "tests/support/SimProcess.h"
 
-#include "app/AppEntry.h"
 #include "app/KJHomeViewController.h"
 #include "app/KJMainViewController.h"
-#include "phone/ScriptRunner.h"
 
 #include "kit/components/ModalPopup.h"
 #include "kit/components/ProgressHud.h"
@@ -31,7 +28,6 @@
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
-#include "kit/ui/Storyboard.h"
 #include "kit/ui/Window.h"
 #include "resources/Resources.h"
 #include "service/KJUTilePrject.h"
@@ -163,15 +159,8 @@ protected:
         kit::Preferences::setDataDirectory(m_data.path());
         kit::Screen::setCurrentMode(QSize(640, 1136));
 
-        kit::Storyboard::main().clear();
-        m_delegate = makeApplicationDelegate();
-        kit::Application::shared().setDelegate(m_delegate);
-        kit::Application::shared().finishLaunching();
-        m_root = std::dynamic_pointer_cast<kit::NavigationController>(
-            kit::Storyboard::main().instantiateInitialViewController());
+        m_root = testing_support::launchApplication(m_delegate);
         ASSERT_TRUE(m_root);
-        kit::Window::main().setRootViewController(m_root);
-        kit::Window::main().show();
         kit::AlertView::setShowObserver([this](const kit::AlertView& alert) {
             m_alerts << alert.title() + QStringLiteral(": ") + alert.message();
         });
