@@ -3,7 +3,7 @@
 // opens the composer at once, a refused on command never does), hiddenOrShowKT and the composer
 // result of this member of the text-message family.
 
-#include "tests/support/AppFixture.h"
+#include "tests/app/CommandScreenFixture.h"
 
 #include "app/ChoicePopup.h"
 #include "app/KJClimateViewController.h"
@@ -13,7 +13,6 @@
 #include "kit/components/ProgressHud.h"
 #include "kit/foundation/Preferences.h"
 #include "kit/messaging/MessageComposer.h"
-#include "kit/net/HttpEngine.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
@@ -75,26 +74,8 @@ QRect paintedBox(QWidget& view) {
     return box;
 }
 
-class ClimateScreenTest : public testing_support::AppFixture {
+class ClimateScreenTest : public testing_support::CommandScreenFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        KJUTilePrject::saveDataToUserDefaulter(QStringLiteral("u1"), KJPreferenceKey::userID);
-        KJUTilePrject::saveDataToUserDefaulter(2001, KJPreferenceKey::autoID);
-        KJUTilePrject::saveDataToUserDefaulter(QStringLiteral("T-1"), KJPreferenceKey::devicePID);
-        KJUTilePrject::saveDataToUserDefaulter(QStringLiteral("13800138000"),
-                                               KJPreferenceKey::phone);
-    }
-    // Every answer is handled within its own test, never by the next one's alerts.
-    void TearDown() override {
-        EXPECT_TRUE(waitUntil([] {
-            return kit::HttpEngine::shared().runningCount() == 0 &&
-                   kit::HttpEngine::shared().waitingCount() == 0;
-        }));
-        clock().runPending();
-        AppFixture::TearDown();
-    }
-
     // The climate screen, loaded in a navigation stack on the window and shown as the tab
     // container shows it for the stored "airControllerStatus".
     std::shared_ptr<KJClimateViewController> showClimate() {

@@ -3,14 +3,13 @@
 // cancel on the wire with their answers, and the composer result of this member of the
 // text-message family.
 
-#include "tests/support/AppFixture.h"
+#include "tests/app/CommandScreenFixture.h"
 
 #include "app/KJSettingsViewController.h"
 
 #include "kit/components/DatePicker.h"
 #include "kit/components/ModalPopup.h"
 #include "kit/messaging/MessageComposer.h"
-#include "kit/net/HttpEngine.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/ImageView.h"
@@ -48,26 +47,8 @@ void PrintTo(const Panels& p, std::ostream* os) {
     *os << "{" << p.view1 << ", " << p.view2 << ", " << p.view3 << "}";
 }
 
-class SettingsScreenTest : public testing_support::AppFixture {
+class SettingsScreenTest : public testing_support::CommandScreenFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        KJUTilePrject::saveDataToUserDefaulter(QStringLiteral("u1"), KJPreferenceKey::userID);
-        KJUTilePrject::saveDataToUserDefaulter(2001, KJPreferenceKey::autoID);
-        KJUTilePrject::saveDataToUserDefaulter(QStringLiteral("T-1"), KJPreferenceKey::devicePID);
-        KJUTilePrject::saveDataToUserDefaulter(QStringLiteral("13800138000"),
-                                               KJPreferenceKey::phone);
-    }
-    // Every answer is handled within its own test, never by the next one's alerts.
-    void TearDown() override {
-        EXPECT_TRUE(waitUntil([] {
-            return kit::HttpEngine::shared().runningCount() == 0 &&
-                   kit::HttpEngine::shared().waitingCount() == 0;
-        }));
-        clock().runPending();
-        AppFixture::TearDown();
-    }
-
     // The pre-heat screen, loaded in a navigation stack on the window and shown as the tab
     // container shows it for hotMrgModeState.
     std::shared_ptr<KJSettingsViewController> showSettings(const char* hotMrgModeState = "0") {
