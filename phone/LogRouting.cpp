@@ -45,11 +45,11 @@ public:
     }
 
     void add(const QByteArray& line, bool urgent) {
+        auto* app = QCoreApplication::instance();
         bool queue = false;
         {
             std::lock_guard lock(m_mutex);
             m_pending += line;
-            auto* app = QCoreApplication::instance();
             if (urgent || !app || m_pending.size() >= kGatherLimit)
                 writeLocked();
             else if (!m_queued)
@@ -59,7 +59,7 @@ public:
         // once it has handled what it is busy with.
         if (queue)
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [] { flushRoutedLog(); }, Qt::QueuedConnection);
+                app, [] { flushRoutedLog(); }, Qt::QueuedConnection);
     }
 
     void flush() {

@@ -44,8 +44,7 @@ public:
     nlohmann::json toJson() const;
 
     // {"path": "...", "kind": "status|notJson|delay|drop|redirect|trickle", "status": 500,
-    //  "body": "...",
-    //  "delayMs": 2000, "location": "...", "count": 1}
+    //  "body": "...", "delayMs": 2000, "location": "...", "count": 1}
     static std::optional<Fault> fromJson(const nlohmann::json& value, std::string& error);
     // "PATH=status:503", "PATH=notjson[:BODY]", "PATH=delay:MS", "PATH=drop",
     // "PATH=redirect[:LOCATION]", "PATH=trickle:MS", as given on the command line.

@@ -104,25 +104,33 @@ QString dismissAlerts() {
     return QStringLiteral("alerts keep coming");
 }
 
+// What a fault makes of the call: which of a row's alerts its cell expects.
+enum class Outcome {
+    Success,  // answered as without a fault
+    NotJson,  // answered with a body that is not JSON
+    Redirect, // answered after a redirection to the same address
+    Failure,  // the dispatcher ends the call in requestFaile
+};
+
 struct Column {
     const char* name;
     const char* fault; // the fault's JSON without its path; played once, or until cleared
-    bool fails;        // the dispatcher ends the call in requestFaile
+    Outcome outcome;
 };
 
 const Column kColumns[] = {
-    {"500", R"("kind": "status", "status": 500, "count": 1)", true},
-    {"404", R"("kind": "status", "status": 404, "count": 1)", true},
-    {"304", R"("kind": "status", "status": 304, "count": 1)", true},
-    {"600", R"("kind": "status", "status": 600, "count": 1)", true},
-    {"notJson", R"("kind": "notJson", "body": "<html>busy</html>", "count": 1)", false},
+    {"500", R"("kind": "status", "status": 500, "count": 1)", Outcome::Failure},
+    {"404", R"("kind": "status", "status": 404, "count": 1)", Outcome::Failure},
+    {"304", R"("kind": "status", "status": 304, "count": 1)", Outcome::Failure},
+    {"600", R"("kind": "status", "status": 600, "count": 1)", Outcome::Failure},
+    {"notJson", R"("kind": "notJson", "body": "<html>busy</html>", "count": 1)", Outcome::NotJson},
     // Once: the engine sends the call again on a new connection, which is answered.
-    {"drop once", R"("kind": "drop", "count": 1)", false},
-    {"drop", R"("kind": "drop")", true},
-    {"302 self", R"("kind": "redirect", "status": 302, "count": 1)", false},
-    {"slow 1.5s", R"("kind": "delay", "delayMs": 1500, "count": 1)", false},
+    {"drop once", R"("kind": "drop", "count": 1)", Outcome::Success},
+    {"drop", R"("kind": "drop")", Outcome::Failure},
+    {"302 self", R"("kind": "redirect", "status": 302, "count": 1)", Outcome::Redirect},
+    {"slow 1.5s", R"("kind": "delay", "delayMs": 1500, "count": 1)", Outcome::Success},
     // The answer 16 bytes at a time, 20 ms apart.
-    {"trickle", R"("kind": "trickle", "delayMs": 20, "count": 1)", false},
+    {"trickle", R"("kind": "trickle", "delayMs": 20, "count": 1)", Outcome::Success},
 };
 
 const QStringList kFailedCall = {QStringLiteral("提示: *")};
@@ -139,6 +147,20 @@ struct Row {
     QStringList notJsonAlerts;            // the alerts of an answer that is not JSON
     QStringList redirectAlerts;           // the alerts of a redirection to the same address
     QStringList failAlerts = kFailedCall; // the alerts of a failed call
+
+    const QStringList& alertsFor(Outcome outcome) const {
+        switch (outcome) {
+        case Outcome::NotJson:
+            return notJsonAlerts;
+        case Outcome::Redirect:
+            return redirectAlerts;
+        case Outcome::Failure:
+            return failAlerts;
+        case Outcome::Success:
+            break;
+        }
+        return successAlerts;
+    }
 };
 
 class FaultMatrixEndToEndTest : public ::testing::TestWithParam<const char*> {
@@ -267,11 +289,7 @@ protected:
         m_sim->clearFaults();
 
         QStringList problems;
-        QStringList expected =
-            column.fails                                              ? row.failAlerts
-            : QLatin1String(column.name) == QLatin1String("notJson")  ? row.notJsonAlerts
-            : QLatin1String(column.name) == QLatin1String("302 self") ? row.redirectAlerts
-                                                                      : row.successAlerts;
+        const QStringList expected = row.alertsFor(column.outcome);
         bool alertsMatch = alerts.size() == expected.size();
         for (qsizetype i = 0; alertsMatch && i < alerts.size(); ++i)
             alertsMatch = expected[i].endsWith(QLatin1Char('*'))
