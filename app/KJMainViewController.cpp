@@ -394,7 +394,7 @@ void KJMainViewController::timerUpLoadCarInfo() {
 
 void KJMainViewController::receivesTheReturnedData(const kit::Value& answer) {
     qCInfo(lcApp).noquote() << QStringLiteral("haha:") + answer.description();
-    if (answer["currentRequestURL"].description() ==
+    if (VKResponse::currentRequestURL(answer).description() ==
         QLatin1String("queryAutoSummariesLikeLicense.do"))
         requestCarListSourceRequestFinish(answer);
 }

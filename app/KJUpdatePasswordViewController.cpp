@@ -98,10 +98,10 @@ void KJUpdatePasswordViewController::refuse(kit::TextField* field, const QString
 // Answers
 
 void KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish(const kit::Value& answer) {
-    const QString resultCode = VKResponse::typedObject(answer)["resultCode"].description();
-    if (resultCode == QLatin1String("2")) {
+    const auto outcome = VKResponse::textResultCode(answer);
+    if (outcome == VKResponse::Outcome::Failure) {
         KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("执行失败！"));
-    } else if (resultCode == QLatin1String("1")) {
+    } else if (outcome == VKResponse::Outcome::Success) {
         KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("修改成功！"));
         dismissViewController(kit::Animated::Yes);
     }
@@ -110,14 +110,13 @@ void KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish(const kit
 void KJUpdatePasswordViewController::commitUpdatePasswordRequestFaile(const VKError&) {}
 
 void KJUpdatePasswordViewController::receivesTheReturnedData(const kit::Value& answer) {
-    if (answer["currentRequestURL"].description() != kPasswordAction)
+    if (VKResponse::currentRequestURL(answer).description() != kPasswordAction)
         return;
-    const kit::Value typedObject = VKResponse::typedObject(answer);
-    const QString resultCode = typedObject["resultCode"].description();
-    const QString details = typedObject["resultDetailsCode"].description();
-    if (resultCode == QLatin1String("2")) {
+    const QString details = VKResponse::typedObject(answer)["resultDetailsCode"].description();
+    const auto outcome = VKResponse::textResultCode(answer);
+    if (outcome == VKResponse::Outcome::Failure) {
         KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("执行失败！"));
-    } else if (resultCode == QLatin1String("1")) {
+    } else if (outcome == VKResponse::Outcome::Success) {
         if (details == QLatin1String("4"))
             KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("修改成功！"));
         else if (details == QLatin1String("5"))

@@ -223,12 +223,8 @@ void SmsFallbackViewController::bgReceiveMessageRequestFinish(const kit::Value& 
 void SmsFallbackViewController::bgReceiveMessageRequestFaile(const VKError&) {}
 
 QString SmsFallbackViewController::replyText(const kit::Value& answer) {
-    const kit::Value typedObject = VKResponse::typedObject(answer);
-    if (!typedObject.isDictionary())
-        return {};
-    const kit::Value list = typedObject[u"resultList"];
     QStringList replies;
-    for (const kit::Value& reply : list.list()) {
+    for (const kit::Value& reply : VKResponse::resultList(answer)) {
         const kit::Value text = reply[u"responseString"];
         if (text.isText())
             replies << text.text();

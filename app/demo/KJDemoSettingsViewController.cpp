@@ -170,12 +170,11 @@ void KJDemoSettingsViewController::stopChargingRequestFaile(const VKError&) {}
 // Any answer but "resultCode" "2" goes on to the fallback, one without the typed envelope too:
 // its message text is then "(null)".
 void KJDemoSettingsViewController::commandAnswered(const kit::Value& answer, Command command) {
-    const kit::Value typedObject = VKResponse::typedObject(answer);
-    if (typedObject["resultCode"].description() == QLatin1String("2")) {
+    if (VKResponse::textResultCode(answer) == VKResponse::Outcome::Failure) {
         KJUTilePrject::showAlertView(kAlertTitle, kFailedAlert);
         return;
     }
-    setSmsContent(typedObject["maskSMSContent"].description());
+    setSmsContent(VKResponse::typedObject(answer)["maskSMSContent"].description());
     if (smsFallbackTests() != FallbackStep::Composer)
         return;
     if (command == Command::Booking)
