@@ -51,9 +51,9 @@ void alert(const QString& message) {
     KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
 }
 
-// A field of the current time, formatted with pattern and read as a whole number.
-qint32 nowField(const char* pattern) {
-    return kit::Value(kit::DateFormatter(QString::fromLatin1(pattern)).stringNow()).intValue();
+// A field of moment, formatted with pattern and read as a whole number.
+qint32 field(const QDateTime& moment, const char* pattern) {
+    return kit::Value(kit::DateFormatter(QString::fromLatin1(pattern)).string(moment)).intValue();
 }
 
 } // namespace
@@ -307,8 +307,10 @@ void KJSettingsViewController::book(Level level) {
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
 
     resetShownTime();
-    const Picked now{nowField("yyyy"), nowField("MM"), nowField("dd"), nowField("HH"),
-                     nowField("mm")};
+    // One reading of the clock, so that the fields cannot straddle a minute or midnight.
+    const QDateTime moment = kit::Clock::current().now();
+    const Picked now{field(moment, "yyyy"), field(moment, "MM"), field(moment, "dd"),
+                     field(moment, "HH"), field(moment, "mm")};
     const Picked picked{
         kit::Value(m_stringIntyear).intValue(), kit::Value(m_stringIntmonth).intValue(),
         kit::Value(m_stringIntday).intValue(), kit::Value(m_stringInthour).intValue(),
