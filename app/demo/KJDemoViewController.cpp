@@ -120,10 +120,11 @@ void KJDemoViewController::findCarBtn(kit::Button*) {
     m_outlets.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机")
                                                    : QStringLiteral("寻车"));
 
+    // The screen is told where to centre before it appears, as it rebuilds the map on appearing.
     if (auto screen = screenForTab(kFindCarTabTag)) {
-        showInContent(screen);
         if (auto findCar = std::dynamic_pointer_cast<KJDemoFindCarScreen>(screen))
             findCar->setFindCar(m_findBtnSelect);
+        showInContent(screen);
     }
 
     const kit::Value autoID = KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID);

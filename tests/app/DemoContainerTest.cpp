@@ -20,11 +20,18 @@
 
 namespace {
 
-// The find-car tab's stand-in: records the find-car states it is handed.
+// The find-car tab's stand-in: records the find-car states it is handed, and the state it holds
+// each time it appears (when the real screen centres its map).
 class StandInFindCarScreen : public kit::ViewController, public KJDemoFindCarScreen {
 public:
-    void setFindCar(bool findCar) override { states.push_back(findCar); }
+    void setFindCar(bool findCar) override {
+        states.push_back(findCar);
+        current = findCar;
+    }
+    void viewWillAppear(kit::Animated) override { atAppearance.push_back(current); }
     std::vector<bool> states;
+    std::vector<bool> atAppearance;
+    bool current = false;
 };
 
 class DemoContainerTest : public testing_support::AppFixture {
@@ -204,6 +211,8 @@ TEST_F(DemoContainerTest, FindCarButtonPressedTwice) {
     auto standIn = std::dynamic_pointer_cast<StandInFindCarScreen>(map);
     ASSERT_TRUE(standIn);
     EXPECT_EQ(standIn->states, (std::vector<bool>{true, false}));
+    // Each press's state is in place when the screen appears.
+    EXPECT_EQ(standIn->atAppearance, (std::vector<bool>{true, false}));
     // "RefreshDate" each time, with the stored vehicle as text.
     ASSERT_EQ(m_refreshes.size(), 2u);
     for (const kit::Value& object : m_refreshes) {
