@@ -1,11 +1,6 @@
 #include "app/demo/KJDemoClimateViewController.h"
 
-namespace {
-
-// The animated picture's place inside view1, over the still one.
-constexpr QRect kClimateFrame(145, 69, 53, 44);
-
-} // namespace
+#include "app/KJClimateViewController.h"
 
 KJDemoClimateViewController::KJDemoClimateViewController() {
     useForm(m_ui);
@@ -22,7 +17,9 @@ void KJDemoClimateViewController::viewDidLoad() {
     m_ui.view1->show();
     m_ui.view2->hide();
     m_imageView = new kit::GifView(m_ui.view1);
-    m_imageView->setGeometry(kClimateFrame);
+    // The live screen's animated picture, in the same place and undistorted.
+    m_imageView->setGeometry(KJClimateViewController::kAnimatedPictureFrame);
+    m_imageView->setContentMode(kit::GifView::ContentMode::ScaleAspectFit);
     m_imageView->setGifName(QStringLiteral("climate_flas.gif"));
     m_imageView->hide();
 }
