@@ -101,7 +101,9 @@ void MessageGateway::send(const TextMessage& message, Completion onDone) {
         request.url = address();
         request.headers.push_back({"Content-Type", "application/json; charset=utf-8"});
         request.body = requestBody(to, message.body, sender);
+        // No answer within kTimeout, however slowly it comes, counts as not delivered.
         request.idleTimeout = kTimeout;
+        request.transferTimeout = kTimeout;
         auto operation = HttpOperation::make(std::move(request));
         auto recipient = std::make_shared<Recipient>();
         recipient->delivery = delivery;
