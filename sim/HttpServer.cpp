@@ -407,16 +407,17 @@ void Server::stop() {
     m_idle.wait(lock, [this] { return m_connections.empty(); });
 }
 
+bool Server::pause(std::chrono::milliseconds time) {
+    std::unique_lock lock(m_mutex);
+    return !m_stopped.wait_for(lock, time, [this] { return m_stopping.load(); });
+}
+
 bool Server::send(int fd, const std::string& data, int trickleMs) {
     if (trickleMs <= 0)
         return writeAll(fd, data);
     for (std::size_t at = 0; at < data.size(); at += Response::kTricklePieceBytes) {
-        if (at > 0) {
-            std::unique_lock lock(m_mutex);
-            if (m_stopped.wait_for(lock, std::chrono::milliseconds(trickleMs),
-                                   [this] { return m_stopping.load(); }))
-                return false;
-        }
+        if (at > 0 && !pause(std::chrono::milliseconds(trickleMs)))
+            return false;
         if (!writeAll(fd, data.substr(at, Response::kTricklePieceBytes)))
             return false;
     }

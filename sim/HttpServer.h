@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -78,6 +79,9 @@ public:
     bool isRunning() const { return m_running; }
     // Stops accepting, closes every connection and waits until their threads have ended.
     void stop();
+    // Waits for the given time on a connection's thread, or less when the server stops; false
+    // when it stopped.
+    bool pause(std::chrono::milliseconds time);
 
 private:
     void serveConnection(int fd, std::string remoteAddress, int remotePort);

@@ -235,8 +235,12 @@ bool SimServer::playFault(const http::Request& req, http::Response& res) {
         res.body = fault->body.empty() ? "OK" : fault->body;
         return true;
     case Fault::Kind::Delay:
-        // Holds this connection only; every other client is served meanwhile.
-        std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        // Holds this connection only; every other client is served meanwhile. A stop cuts it
+        // short, and the connection closes unanswered.
+        if (!m_server->pause(std::chrono::milliseconds(fault->delayMs))) {
+            res.drop = true;
+            return true;
+        }
         return false;
     case Fault::Kind::Drop:
         res.drop = true;

@@ -186,16 +186,25 @@ TEST_F(Faults, TrickleSendsTheNormalAnswerPieceByPiece) {
     EXPECT_TRUE(sim.world.isLoggedIn("demo"));
 }
 
-// A server told to stop does not wait out a long trickle.
-TEST_F(Faults, StopEndsATrickleAtOnce) {
-    addFault({{"path", "login.do"}, {"kind", "trickle"}, {"delayMs", 60000}});
-    RawClient raw(sim.port);
-    ASSERT_TRUE(
-        raw.send("GET " + std::string(sim::kServiceBase) + "login.do HTTP/1.1\r\nHost: x\r\n\r\n"));
-    EXPECT_EQ(raw.receive(500).size(), sim::http::Response::kTricklePieceBytes);
-    const auto start = std::chrono::steady_clock::now();
-    sim.server->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+// A server told to stop waits out neither a long delay nor a long trickle.
+TEST(FaultStop, StopEndsADelayOrATrickleAtOnce) {
+    struct Case {
+        const char* kind;
+        std::size_t firstBytes; // what the client has before the stop
+    };
+    for (const Case& c :
+         {Case{"delay", 0}, Case{"trickle", sim::http::Response::kTricklePieceBytes}}) {
+        SCOPED_TRACE(c.kind);
+        SimHarness sim;
+        sim.admin("POST", "faults", {{"path", "login.do"}, {"kind", c.kind}, {"delayMs", 60000}});
+        RawClient raw(sim.port);
+        ASSERT_TRUE(raw.send("GET " + std::string(sim::kServiceBase) +
+                             "login.do HTTP/1.1\r\nHost: x\r\n\r\n"));
+        EXPECT_EQ(raw.receive(500).size(), c.firstBytes);
+        const auto start = std::chrono::steady_clock::now();
+        sim.server->stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
 }
 
 TEST_F(Faults, ResetRestoresDataAndClearsFaults) {
