@@ -253,7 +253,6 @@ void MapView::addAnnotation(const std::shared_ptr<Annotation>& annotation) {
             });
     }
     placeView(view, projection, m_entries.back().dropOffset);
-    view->show();
 }
 
 void MapView::removeAnnotation(const std::shared_ptr<Annotation>& annotation) {
@@ -328,6 +327,9 @@ void MapView::placeView(AnnotationView* view, const MapProjection& projection, d
         view->hide();
         return;
     }
+    // An annotation's view shows wherever it has a place; the phone's mark has its own switch.
+    if (view->annotation())
+        view->show();
     const QPointF spot =
         projection.pointForCoordinate(coordinate) - view->anchorPoint() + QPointF(0, dropOffset);
     // Far-away places stay far away without overflowing the widget's integer geometry.

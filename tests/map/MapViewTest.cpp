@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -130,6 +131,25 @@ TEST_F(MapViewTest, AnnotationsAreListedDrawnFollowedAndRemoved) {
     EXPECT_TRUE(gone.isNull());
     // Changes of an annotation that left the map reach nothing.
     car->setCoordinate({39.0, 116.0});
+}
+
+// A pin without a valid place is hidden, not drawn in a corner, and shows again where a valid
+// coordinate puts it.
+TEST_F(MapViewTest, APinWithoutAValidPlaceHidesUntilItHasOne) {
+    auto car = pointAt({200, 116.40});
+    m_map->addAnnotation(car);
+    auto* pin = m_map->viewFor(car);
+    ASSERT_TRUE(pin);
+    EXPECT_TRUE(pin->isHidden());
+
+    car->setCoordinate({39.912, 116.401});
+    EXPECT_FALSE(pin->isHidden());
+    EXPECT_NEAR(anchorOf(pin).x(), pointOf({39.912, 116.401}).x(), 0.5);
+
+    car->setCoordinate({std::nan(""), 116.401});
+    EXPECT_TRUE(pin->isHidden());
+    car->setCoordinate({39.9, 116.4});
+    EXPECT_FALSE(pin->isHidden());
 }
 
 // The delegate gives the views (also for the phone's mark when its display is switched on) and
