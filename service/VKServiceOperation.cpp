@@ -41,7 +41,8 @@ QByteArray query(const kit::Dictionary& parameters) {
     return out;
 }
 
-// Printable ASCII but ";" and ",", which would end the cookie or start another.
+// Printable ASCII but ";" and ",", which would end the cookie or start another ("%" is encoded
+// all the same, see percentEncoded).
 const QByteArray& cookieKept() {
     static const QByteArray kept = [] {
         QByteArray set;

@@ -85,6 +85,8 @@ TEST(VKServiceOperationTest, SessionCookieEncodesWhatCouldEndItOrAddAnother) {
         {"a b", "username=a b"},
         {"bob;admin=1", "username=bob%3Badmin=1"},
         {"x,y", "username=x%2Cy"},
+        // A "%" is encoded too, so that the value decodes back to the name.
+        {"a%41", "username=a%2541"},
         {"eve\r\nX: 1", "username=eve%0D%0AX: 1"},
         {QString("t\tab") + QChar(0x7f), "username=t%09ab%7F"},
         {QStringLiteral("张三"), "username=%E5%BC%A0%E4%B8%89"},
