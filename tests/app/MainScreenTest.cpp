@@ -113,7 +113,6 @@ protected:
                 tags.push_back(tag);
         return tags;
     }
-    static kit::Value stored(const QString& key) { return KJUTilePrject::receiveValueForKey(key); }
 
     std::shared_ptr<kit::NavigationController> m_navigation;
     std::shared_ptr<int> m_observer = std::make_shared<int>();

@@ -41,6 +41,8 @@
 #include "app/PopupShow.h"
 #include "kit/components/Banner.h"
 #include "kit/components/ModalPopup.h"
+#include "kit/foundation/Value.h"
+#include "kit/messaging/MessageComposer.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
@@ -48,8 +50,10 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
+#include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "resources/Resources.h"
+#include "service/KJUTilePrject.h"
 #include "service/VKRequest.h"
 #include "service/VKSession.h"
 
@@ -164,6 +168,22 @@ protected:
     // The server path of a service action: "/VEDIVUverirArorev/mobile/" + action.
     static QByteArray servicePath(const QByteArray& action) {
         return QByteArray(kServicePath) + action;
+    }
+
+    // The requests the scripted server saw for a service action.
+    int requestsFor(const QByteArray& action) {
+        int count = 0;
+        for (const auto& request : server().requests())
+            count += request.path == servicePath(action);
+        return count;
+    }
+
+    // The value the store holds under key.
+    static kit::Value stored(const QString& key) { return KJUTilePrject::receiveValueForKey(key); }
+
+    // The message composer presented over screen (or over a screen that holds it), if any.
+    static std::shared_ptr<kit::MessageComposer> composerOf(const kit::ViewController& screen) {
+        return std::dynamic_pointer_cast<kit::MessageComposer>(screen.presentedViewController());
     }
 
     // Runs the Qt event loop and the manual clock's due tasks (time does not move) until done()
