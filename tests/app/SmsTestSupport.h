@@ -53,11 +53,6 @@ protected:
                 m_observer, key, [this, key](const kit::Notification&) { m_posted << key; });
         }
     }
-    void TearDown() override {
-        kit::Device::setCanSendText(true);
-        kit::MessageGateway::setAddressForTesting({});
-        AppFixture::TearDown();
-    }
 
     // A logged-in user's vehicle as the login and the dashboard leave it in the store.
     static void storeVehicle(const kit::Value& connectType = "1",

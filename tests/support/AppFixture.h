@@ -37,12 +37,14 @@
 #include "tests/support/Seams.h"
 
 #include "app/AppEntry.h"
+#include "app/FindCarMap.h"
 #include "app/KJAppDelegate.h"
 #include "app/PopupShow.h"
 #include "kit/components/Banner.h"
 #include "kit/components/ModalPopup.h"
 #include "kit/foundation/Value.h"
 #include "kit/messaging/MessageComposer.h"
+#include "kit/messaging/MessageGateway.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
@@ -70,11 +72,14 @@
 
 namespace testing_support {
 
-// resetUiSeams(), resetServiceSeams() and the application's own: the bundle information from
-// the bundle.
+// The find-car screens' shared map objects forgotten (before the window goes, as the screens
+// would leave them), resetUiSeams(), resetServiceSeams(), the message gateway's compiled-in
+// address and the application's own: the bundle information from the bundle.
 inline void resetAppSeams() {
+    FindCarMap::reset();
     resetUiSeams();
     resetServiceSeams();
+    kit::MessageGateway::setAddressForTesting({});
     PopupShow::setBundleInfoSource({});
 }
 
