@@ -40,26 +40,19 @@
 #include "app/FindCarMap.h"
 #include "app/KJAppDelegate.h"
 #include "app/PopupShow.h"
-#include "kit/components/Banner.h"
-#include "kit/components/ModalPopup.h"
 #include "kit/foundation/Value.h"
 #include "kit/messaging/MessageComposer.h"
 #include "kit/messaging/MessageGateway.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Device.h"
-#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "resources/Resources.h"
 #include "service/KJUTilePrject.h"
 #include "service/VKRequest.h"
-#include "service/VKSession.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
