@@ -6,9 +6,10 @@
 #
 #   bench/soak/soak.sh [SECONDS] [INTERVAL]      defaults: 3600 and 60
 #
-# Uses build/phone/evremote and build/sim/evremote-sim (built here when missing). The phone
-# speaks only to port 5006, so the run takes a private network namespace when the system allows
-# one, and otherwise the host's loopback when port 5006 is free. Not part of ./test.
+# Uses build/phone/evremote and build/sim/evremote-sim; when either is missing, installs the
+# packages, configures build/ (as ./run does) and builds the two. The phone speaks only to port
+# 5006, so the run takes a private network namespace when the system allows one, and otherwise
+# the host's loopback when port 5006 is free. Not part of ./test.
 set -euo pipefail
 script=$(realpath "$0")
 cd "$(dirname "$script")/../.."
@@ -18,6 +19,14 @@ root=$PWD
 out=$root/build/soak
 port=5006
 
+# Built before the private network namespace is taken: the package installer needs the network.
+if [ ! -x build/phone/evremote ] || [ ! -x build/sim/evremote-sim ]; then
+    source tools/setup.sh
+    evremote_install_packages
+    evremote_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEVREMOTE_WERROR=ON
+    cmake --build build --target evremote evremote-sim
+fi
+
 if [ "${EVREMOTE_SOAK_NETNS:-}" != 1 ] && unshare -rn true 2>/dev/null; then
     EVREMOTE_SOAK_NETNS=1 exec unshare -rn bash -c 'ip link set lo up && exec bash "$0" "$@"' \
         "$script" "$@"
@@ -25,10 +34,6 @@ fi
 if [ "${EVREMOTE_SOAK_NETNS:-}" != 1 ] && bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null; then
     echo "soak: port $port is taken and no private network namespace is available" >&2
     exit 1
-fi
-
-if [ ! -x build/phone/evremote ] || [ ! -x build/sim/evremote-sim ]; then
-    cmake --build build --target evremote evremote-sim
 fi
 
 rm -rf "$out" && mkdir -p "$out/data"

@@ -101,10 +101,6 @@ protected:
     static kit::Button* button(KJClimateViewController& climate, int tag) {
         return kit::viewWithTag<kit::Button>(climate.view(), tag);
     }
-    std::shared_ptr<kit::MessageComposer> composer() const {
-        return std::dynamic_pointer_cast<kit::MessageComposer>(
-            m_navigation->presentedViewController());
-    }
     static QByteArray command(const char* kind) {
         return servicePath(QByteArray("smsctrl/v1/") + kind + "/u1/123");
     }
@@ -337,13 +333,13 @@ TEST_F(ClimateScreenTest, OnAnswers) {
         EXPECT_EQ(alerts()[0].title, kTitle);
         EXPECT_EQ(alertMessages(), QStringList{c.alert});
         EXPECT_EQ(shown(*climate), c.after);
-        EXPECT_FALSE(composer());
+        EXPECT_FALSE(composerOf(*climate));
         kit::AlertView::dismissAll();
     }
     // The next tap of the button after a refused but reachable on command sends the off command.
     const int before = server().requestCount();
     button(*climate, KJClimateViewController::kOnOffTag)->tap();
-    ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return composerOf(*climate) != nullptr; }));
     EXPECT_EQ(server().requestCount(), before + 1);
     EXPECT_EQ(server().lastRequest().path, command("stpac"));
 }
@@ -369,14 +365,14 @@ TEST_F(ClimateScreenTest, OffAnswers) {
     showTab(*climate);
     server().once(command("stpac"), ScriptedResponse::json(kRefused));
     climate->closeClimate();
-    ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return composerOf(*climate) != nullptr; }));
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(shown(*climate), (Shown{false, true, false, true, kTurnOn, QStringLiteral("1")}));
-    EXPECT_EQ(composer()->recipients(), QStringList{QStringLiteral("1064800001")});
-    EXPECT_TRUE(composer()->body().isEmpty());
+    EXPECT_EQ(composerOf(*climate)->recipients(), QStringList{QStringLiteral("1064800001")});
+    EXPECT_TRUE(composerOf(*climate)->body().isEmpty());
 
     // Without a stored SIM number the composer cannot open: the screen stays as the switch set it.
-    composer()->cancel();
+    composerOf(*climate)->cancel();
     settle();
     KJUTilePrject::saveDataToUserDefaulter(kit::Value(), KJPreferenceKey::simCode);
     showTab(*climate);
@@ -384,7 +380,7 @@ TEST_F(ClimateScreenTest, OffAnswers) {
     climate->closeClimate();
     ASSERT_TRUE(waitUntil([&] { return climate->climatestatus() == u"1"; }));
     settle();
-    EXPECT_FALSE(composer());
+    EXPECT_FALSE(composerOf(*climate));
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(shown(*climate), (Shown{false, true, false, true, kTurnOn, QStringLiteral("1")}));
 }
@@ -433,19 +429,19 @@ TEST_F(ClimateScreenTest, ComposerResult) {
 
     climate->sendSMS(QString());
     settle();
-    ASSERT_TRUE(composer());
+    ASSERT_TRUE(composerOf(*climate));
     climate->view1()->move(0, 40);
-    composer()->cancel();
+    composerOf(*climate)->cancel();
     settle();
-    EXPECT_FALSE(composer());
+    EXPECT_FALSE(composerOf(*climate));
     EXPECT_EQ(climate->view1()->geometry().topLeft(), QPoint(0, 115));
     EXPECT_EQ(shown(*climate), (Shown{true, false, true, false, kTurnOn, QStringLiteral("1")}));
     EXPECT_FALSE(climate->isPolling());
 
     climate->sendSMS(QString());
     settle();
-    ASSERT_TRUE(composer());
-    climate->messageComposeViewController(*composer(), kit::MessageComposeResult::Sent);
+    ASSERT_TRUE(composerOf(*climate));
+    climate->messageComposeViewController(*composerOf(*climate), kit::MessageComposeResult::Sent);
     settle();
     EXPECT_EQ(shown(*climate), (Shown{false, true, true, false, kTurnOn, QStringLiteral("1")}));
     EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::chargingStep), kit::Value("2"));

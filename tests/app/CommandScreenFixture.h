@@ -6,7 +6,6 @@
 
 #include "tests/support/AppFixture.h"
 
-#include "kit/net/HttpEngine.h"
 #include "service/KJUTilePrject.h"
 
 namespace testing_support {
@@ -22,10 +21,7 @@ protected:
                                                KJPreferenceKey::phone);
     }
     void TearDown() override {
-        EXPECT_TRUE(waitUntil([] {
-            return kit::HttpEngine::shared().runningCount() == 0 &&
-                   kit::HttpEngine::shared().waitingCount() == 0;
-        }));
+        EXPECT_TRUE(waitUntil(engineIdle));
         clock().runPending();
         AppFixture::TearDown();
     }

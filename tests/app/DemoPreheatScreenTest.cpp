@@ -4,13 +4,11 @@
 // message text when there is none) and the text-message fallback that follows, and the report
 // of a sent message carrying the service's text.
 
-#include "tests/support/AppFixture.h"
+#include "tests/app/SmsTestSupport.h"
 
 #include "app/demo/KJDemoSettingsViewController.h"
 #include "app/demo/KJDemoViewController.h"
 #include "kit/messaging/MessageComposer.h"
-#include "kit/messaging/MessageGateway.h"
-#include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/TableView.h"
 #include "service/KJUTilePrject.h"
@@ -26,19 +24,8 @@ QByteArray typedAnswer(const QByteArray& typedObject) {
     return R"({"resultTypper":{"objectType":12,"typedObject":)" + typedObject + "}}";
 }
 
-class DemoPreheatScreenTest : public testing_support::AppFixture {
+class DemoPreheatScreenTest : public sms_testing::SmsFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        kit::Device::setCanSendText(true);
-        kit::MessageGateway::setAddressForTesting(server().url("/sim/sms"));
-    }
-    void TearDown() override {
-        kit::MessageGateway::setAddressForTesting({});
-        kit::Device::setCanSendText(true);
-        AppFixture::TearDown();
-    }
-
     // A phone on which "u-7" logged in with vehicle 2001, reachable by text message.
     static void storeLoggedInVehicle() {
         KJUTilePrject::saveDataToUserDefaulter(QStringLiteral("u-7"), KJPreferenceKey::userID);
@@ -81,10 +68,6 @@ protected:
         testing_support::pumpFor(std::chrono::milliseconds(100));
         clock().runPending();
         return arrived;
-    }
-    static std::shared_ptr<kit::MessageComposer>
-    composerOf(const KJDemoSettingsViewController& screen) {
-        return std::dynamic_pointer_cast<kit::MessageComposer>(screen.presentedViewController());
     }
 
     std::shared_ptr<KJDemoViewController> m_demo;

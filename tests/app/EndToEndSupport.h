@@ -134,7 +134,6 @@ protected:
         m_root.reset();
         resetAppSeams();
         m_delegate.reset();
-        kit::MessageGateway::setAddressForTesting({});
         kit::Preferences::setDataDirectory({});
         m_sim.reset();
     }

@@ -45,8 +45,6 @@ class FindCarScreenTest : public testing_support::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        FindCarMap::reset();
-        kit::Device::clearPosition();
         kit::LocationService::setCompassHeading(0.0);
     }
     void TearDown() override {
@@ -55,8 +53,6 @@ protected:
             if (auto screen = weak.lock())
                 if (auto timer = screen->refreshTimer())
                     timer->invalidate();
-        FindCarMap::reset();
-        kit::Device::clearPosition();
         AppFixture::TearDown();
     }
 

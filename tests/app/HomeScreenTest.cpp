@@ -82,7 +82,6 @@ protected:
     static kit::Button* button(KJHomeViewController& home, int tag) {
         return kit::viewWithTag<kit::Button>(home.view(), tag);
     }
-    static kit::Value stored(const QString& key) { return KJUTilePrject::receiveValueForKey(key); }
 
     std::shared_ptr<int> m_observer = std::make_shared<int>();
     std::vector<std::shared_ptr<const CarLocation>> m_locations;

@@ -72,18 +72,9 @@ protected:
         return hud && hud->isShowing() ? hud : nullptr;
     }
 
-    int requestsTo(const QByteArray& action) {
-        int count = 0;
-        for (const auto& request : server().requests())
-            count += request.path == servicePath(action);
-        return count;
-    }
-
     std::shared_ptr<kit::ViewController> topScreen() const {
         return m_navigation->topViewController();
     }
-
-    static kit::Value stored(const QString& key) { return KJUTilePrject::receiveValueForKey(key); }
 
     // Logs in with the demo fields and waits until the screen has handled the login answer.
     void logIn(KJLoginViewController& login) {
@@ -91,7 +82,7 @@ protected:
              QStringLiteral("13800138000"));
         tapLogin(login);
         ASSERT_TRUE(waitUntil(
-            [&] { return requestsTo("login.do") > 0 && !overlayText(login, "正在登录..."); }));
+            [&] { return requestsFor("login.do") > 0 && !overlayText(login, "正在登录..."); }));
     }
 
     static bool overlayText(KJLoginViewController& login, const char* text) {
@@ -137,7 +128,7 @@ TEST_F(LoginScreenTest, FieldChecksInOrder) {
         } else {
             EXPECT_TRUE(alerts().empty());
             EXPECT_TRUE(overlayText(*login, "正在登录..."));
-            ASSERT_TRUE(waitUntil([&] { return requestsTo("login.do") == 1; }));
+            ASSERT_TRUE(waitUntil([&] { return requestsFor("login.do") == 1; }));
             EXPECT_EQ(server().lastRequest().queryValue("loginCtxtInfo.userName"), " ");
             EXPECT_EQ(server().lastRequest().queryValue("loginCtxtInfo.userPassword"), "pw");
             EXPECT_EQ(stored(KJPreferenceKey::name), kit::Value(" "));
@@ -248,7 +239,7 @@ TEST_F(LoginScreenTest, LoginAnswers) {
             EXPECT_EQ(stored(KJPreferenceKey::autoID), kit::Value(2001));
             EXPECT_EQ(stored(KJPreferenceKey::userID), kit::Value("u-77"));
             ASSERT_TRUE(waitUntil([&] { return topScreen() != login; }));
-            EXPECT_EQ(requestsTo("queryAutoSummaryById.do"), 1);
+            EXPECT_EQ(requestsFor("queryAutoSummaryById.do"), 1);
             EXPECT_TRUE(alerts().empty());
         } else {
             ASSERT_TRUE(waitUntil([&] { return !alerts().empty(); }));
@@ -256,7 +247,7 @@ TEST_F(LoginScreenTest, LoginAnswers) {
             EXPECT_EQ(alerts().back().message, kRefused);
             EXPECT_EQ(appDelegate().userName(), QStringLiteral("earlier"));
             EXPECT_EQ(stored(KJPreferenceKey::name), kit::Value("demo"));
-            EXPECT_EQ(requestsTo("queryAutoSummaryById.do"), 0);
+            EXPECT_EQ(requestsFor("queryAutoSummaryById.do"), 0);
         }
         EXPECT_EQ(overlay(*login), nullptr);
         kit::AlertView::dismissAll();
@@ -307,7 +298,7 @@ TEST_F(LoginScreenTest, AnswersOutliveTheScreenAndStillStore) {
     auto login = showLogin();
     fill(*login, QStringLiteral("demo"), QStringLiteral("demo1234"), QStringLiteral("13800138000"));
     tapLogin(*login);
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("login.do") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor("login.do") == 1; }));
 
     std::weak_ptr<KJLoginViewController> weak = login;
     login.reset();
@@ -340,7 +331,7 @@ TEST_F(LoginScreenTest, LoginWithoutAVehicleStaysOnTheScreen) {
         EXPECT_EQ(overlay(*login), nullptr);
         testing_support::pumpFor(std::chrono::milliseconds(100));
         settle();
-        EXPECT_EQ(requestsTo("queryAutoSummaryById.do"), 0);
+        EXPECT_EQ(requestsFor("queryAutoSummaryById.do"), 0);
         EXPECT_TRUE(stored(KJPreferenceKey::userID).isNothing());
         EXPECT_EQ(topScreen(), login);
         EXPECT_TRUE(alerts().empty());

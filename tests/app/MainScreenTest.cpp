@@ -21,7 +21,6 @@
 #include "kit/foundation/Timer.h"
 #include "kit/map/MapView.h"
 #include "kit/map/PointAnnotation.h"
-#include "kit/net/HttpEngine.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
@@ -80,10 +79,7 @@ protected:
                 if (auto timer = contact->refreshTimer())
                     timer->invalidate();
         FindCarMap::reset();
-        waitUntil([] {
-            auto& engine = kit::HttpEngine::shared();
-            return engine.runningCount() == 0 && engine.waitingCount() == 0;
-        });
+        waitUntil(testing_support::engineIdle);
         m_navigation.reset();
         AppFixture::TearDown();
     }
@@ -117,7 +113,6 @@ protected:
                 tags.push_back(tag);
         return tags;
     }
-    static kit::Value stored(const QString& key) { return KJUTilePrject::receiveValueForKey(key); }
 
     std::shared_ptr<kit::NavigationController> m_navigation;
     std::shared_ptr<int> m_observer = std::make_shared<int>();

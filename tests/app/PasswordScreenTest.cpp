@@ -79,16 +79,11 @@ protected:
                 return field;
         return nullptr;
     }
-    int passwordRequests() {
-        int count = 0;
-        for (const auto& request : server().requests())
-            count += request.path == servicePath("modifyUserPassword.do");
-        return count;
-    }
     // Commits and waits for the answer to be handled (an alert, or the answer's quiet path).
     void commitAndWait(KJUpdatePasswordViewController& screen, int requestsBefore) {
         screen.commitButton()->tap();
-        ASSERT_TRUE(waitUntil([&] { return passwordRequests() > requestsBefore; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return requestsFor("modifyUserPassword.do") > requestsBefore; }));
         testing_support::pumpFor(std::chrono::milliseconds(100));
         clock().runPending();
         settle();
@@ -141,7 +136,7 @@ TEST_F(PasswordScreenTest, ChecksInOrderWithTheirFocusAndSendNothing) {
                                       screen->againPassword()};
         EXPECT_EQ(focused(*screen), expected[c.field]);
         testing_support::pumpFor(std::chrono::milliseconds(50));
-        EXPECT_EQ(passwordRequests(), 0);
+        EXPECT_EQ(requestsFor("modifyUserPassword.do"), 0);
         EXPECT_EQ(presented(), screen);
         kit::AlertView::dismissAll();
         kit::ModalPopup::shared().hide(kit::Animated::No);
@@ -274,7 +269,7 @@ TEST_F(PasswordScreenTest, InertTagsDoNothingAndCancelReturnsToTheAboutBox) {
     screen->commitButton()->tap();
     testing_support::pumpFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(alerts().empty());
-    EXPECT_EQ(passwordRequests(), 0);
+    EXPECT_EQ(requestsFor("modifyUserPassword.do"), 0);
 
     // A cancel button tagged 0 does not close the screen.
     screen->cancelButton()->setTag(KJUpdatePasswordViewController::kInertCancelTag);

@@ -9,7 +9,6 @@
 #include "tests/support/Seams.h"
 #include "tests/support/SimProcess.h"
 
-#include "app/AppEntry.h"
 #include "phone/LogRouting.h"
 
 #include "kit/foundation/Preferences.h"
@@ -18,7 +17,6 @@
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
-#include "kit/ui/Storyboard.h"
 #include "kit/ui/Window.h"
 #include "resources/Resources.h"
 #include "service/KJUTilePrject.h"
@@ -118,9 +116,6 @@ protected:
     }
 
     void TearDown() override {
-        kit::Window::resetMain();
-        kit::Application::shared().reset();
-        kit::Storyboard::main().clear();
         testing_support::resetUiSeams();
         testing_support::resetServiceSeams();
         kit::Preferences::setDataDirectory({});
@@ -134,15 +129,9 @@ protected:
     void runStart(const char* script) {
         kit::SecretStore::reset(kit::SecretStore::Backend::File);
         kit::Preferences::setDataDirectory(m_data.path());
-        kit::Storyboard::main().clear();
-        auto delegate = makeApplicationDelegate();
-        kit::Application::shared().setDelegate(delegate);
-        kit::Application::shared().finishLaunching();
-        auto root = std::dynamic_pointer_cast<kit::NavigationController>(
-            kit::Storyboard::main().instantiateInitialViewController());
+        std::shared_ptr<kit::ApplicationDelegate> delegate;
+        auto root = testing_support::launchApplication(delegate);
         ASSERT_TRUE(root);
-        kit::Window::main().setRootViewController(root);
-        kit::Window::main().show();
 
         std::pair<int, QString> result;
         {

@@ -82,10 +82,6 @@ protected:
     std::shared_ptr<kit::DatePicker> picker() const {
         return std::dynamic_pointer_cast<kit::DatePicker>(m_navigation->presentedViewController());
     }
-    std::shared_ptr<kit::MessageComposer> composer() const {
-        return std::dynamic_pointer_cast<kit::MessageComposer>(
-            m_navigation->presentedViewController());
-    }
     // Opens the picker of tag (106 date, 107 time), turns its wheels and confirms.
     void pick(KJSettingsViewController& s, int tag, std::vector<std::pair<Wheel, int>> turns) {
         press(s, tag);
@@ -493,9 +489,9 @@ TEST_F(SettingsScreenTest, BookingAnswers) {
         server().setDefault(c.answer); // the path ends in random digits
         book(*s, c.level);
         if (c.composer) {
-            ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
+            ASSERT_TRUE(waitUntil([&] { return composerOf(*s) != nullptr; }));
             EXPECT_FALSE(s->img()->isHidden());
-            EXPECT_EQ(composer()->recipients(), QStringList{QStringLiteral("1064800001")});
+            EXPECT_EQ(composerOf(*s)->recipients(), QStringList{QStringLiteral("1064800001")});
         } else {
             ASSERT_TRUE(waitUntil([&] { return int(alerts().size()) == int(c.alerts.size()); }));
             testing_support::pumpFor(std::chrono::milliseconds(100));
@@ -509,7 +505,7 @@ TEST_F(SettingsScreenTest, BookingAnswers) {
                     EXPECT_EQ(alerts()[std::size_t(i)].message, c.alerts[i]);
                 }
             }
-            EXPECT_FALSE(composer());
+            EXPECT_FALSE(composerOf(*s));
         }
         EXPECT_EQ(panels(*s), c.after);
         kit::AlertView::dismissAll();
@@ -570,8 +566,8 @@ TEST_F(SettingsScreenTest, ComposerResult) {
         s->setMainCheck(QString::fromLatin1(c.mainCheck));
         s->sendSMS(QString());
         settle();
-        ASSERT_TRUE(composer());
-        s->messageComposeViewController(*composer(), kit::MessageComposeResult::Sent);
+        ASSERT_TRUE(composerOf(*s));
+        s->messageComposeViewController(*composerOf(*s), kit::MessageComposeResult::Sent);
         settle();
         EXPECT_EQ(s->SMSCharge(), c.smsCharge);
         EXPECT_EQ(s->mainCheck(), QStringLiteral("0"));
@@ -590,9 +586,9 @@ TEST_F(SettingsScreenTest, ComposerResult) {
     s->setCanelORyes(QStringLiteral("0"));
     s->sendSMS(QString());
     settle();
-    ASSERT_TRUE(composer());
+    ASSERT_TRUE(composerOf(*s));
     s->view3()->move(0, 10);
-    composer()->cancel();
+    composerOf(*s)->cancel();
     settle();
     EXPECT_EQ(s->chagestatus(), QStringLiteral("0"));
     EXPECT_EQ(s->canelORyes(), QStringLiteral("1"));

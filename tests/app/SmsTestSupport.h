@@ -53,11 +53,6 @@ protected:
                 m_observer, key, [this, key](const kit::Notification&) { m_posted << key; });
         }
     }
-    void TearDown() override {
-        kit::Device::setCanSendText(true);
-        kit::MessageGateway::setAddressForTesting({});
-        AppFixture::TearDown();
-    }
 
     // A logged-in user's vehicle as the login and the dashboard leave it in the store.
     static void storeVehicle(const kit::Value& connectType = "1",
@@ -71,20 +66,6 @@ protected:
     }
     static void store(const QString& key, const kit::Value& value) {
         KJUTilePrject::saveDataToUserDefaulter(value, key);
-    }
-    static kit::Value stored(const QString& key) { return KJUTilePrject::receiveValueForKey(key); }
-
-    // The composer the screen presents, if any.
-    static std::shared_ptr<kit::MessageComposer> composerOf(kit::ViewController& screen) {
-        return std::dynamic_pointer_cast<kit::MessageComposer>(screen.presentedViewController());
-    }
-
-    // The requests the scripted server saw for a service action.
-    int requestsFor(const QByteArray& action) {
-        int count = 0;
-        for (const auto& request : server().requests())
-            count += request.path == servicePath(action);
-        return count;
     }
 
     // Notification names of the two bar notifications, in the order posted.

@@ -1,5 +1,6 @@
 #include "kit/net/HttpEngine.h"
 #include "kit/net/HttpOperation.h"
+#include "tests/support/EngineIdle.h"
 #include "tests/support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ using kit::HttpEngine;
 using kit::HttpError;
 using kit::HttpOperation;
 using kit::HttpRequest;
+using testing_support::engineIdle;
 using testing_support::pumpFor;
 using testing_support::pumpUntil;
 using testing_support::ScriptedResponse;
@@ -25,10 +27,6 @@ struct Outcome {
     HttpError error;
     bool ended() const { return completions + failures > 0; }
 };
-
-bool engineIdle() {
-    return HttpEngine::shared().runningCount() == 0 && HttpEngine::shared().waitingCount() == 0;
-}
 
 class HttpEngineTest : public ::testing::Test {
 protected:

@@ -1,6 +1,5 @@
 #include "service/VKRequest.h"
 
-#include "kit/net/HttpEngine.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Device.h"
 #include "service/KJUTilePrject.h"
@@ -62,10 +61,7 @@ protected:
 
     void TearDown() override {
         server.releaseDelays();
-        EXPECT_TRUE(pumpUntil([] {
-            return kit::HttpEngine::shared().runningCount() == 0 &&
-                   kit::HttpEngine::shared().waitingCount() == 0;
-        }));
+        EXPECT_TRUE(pumpUntil(testing_support::engineIdle));
         qInstallMessageHandler(m_previousHandler);
         kit::AlertView::setShowObserver({});
         kit::AlertView::dismissAll();

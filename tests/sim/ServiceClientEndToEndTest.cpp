@@ -1,7 +1,6 @@
 // The application's service client against a freshly started evremote-sim: the same records,
 // dispatcher and HTTP engine that the screens use, over a real loopback connection.
 
-#include "kit/net/HttpEngine.h"
 #include "kit/ui/AlertView.h"
 #include "service/KJUTilePrject.h"
 #include "service/RequestRecords.h"
@@ -36,10 +35,7 @@ protected:
     }
 
     void TearDown() override {
-        EXPECT_TRUE(pumpUntil([] {
-            return kit::HttpEngine::shared().runningCount() == 0 &&
-                   kit::HttpEngine::shared().waitingCount() == 0;
-        }));
+        EXPECT_TRUE(pumpUntil(testing_support::engineIdle));
         kit::AlertView::setShowObserver({});
         kit::AlertView::dismissAll();
         testing_support::resetServiceSeams();

@@ -37,23 +37,22 @@
 #include "tests/support/Seams.h"
 
 #include "app/AppEntry.h"
+#include "app/FindCarMap.h"
 #include "app/KJAppDelegate.h"
 #include "app/PopupShow.h"
-#include "kit/components/Banner.h"
-#include "kit/components/ModalPopup.h"
+#include "kit/foundation/Value.h"
+#include "kit/messaging/MessageComposer.h"
+#include "kit/messaging/MessageGateway.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Device.h"
-#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
+#include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "resources/Resources.h"
+#include "service/KJUTilePrject.h"
 #include "service/VKRequest.h"
-#include "service/VKSession.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -66,11 +65,14 @@
 
 namespace testing_support {
 
-// resetUiSeams(), resetServiceSeams() and the application's own: the bundle information from
-// the bundle.
+// The find-car screens' shared map objects forgotten (before the window goes, as the screens
+// would leave them), resetUiSeams(), resetServiceSeams(), the message gateway's compiled-in
+// address and the application's own: the bundle information from the bundle.
 inline void resetAppSeams() {
+    FindCarMap::reset();
     resetUiSeams();
     resetServiceSeams();
+    kit::MessageGateway::setAddressForTesting({});
     PopupShow::setBundleInfoSource({});
 }
 
@@ -164,6 +166,22 @@ protected:
     // The server path of a service action: "/VEDIVUverirArorev/mobile/" + action.
     static QByteArray servicePath(const QByteArray& action) {
         return QByteArray(kServicePath) + action;
+    }
+
+    // The requests the scripted server saw for a service action.
+    int requestsFor(const QByteArray& action) {
+        int count = 0;
+        for (const auto& request : server().requests())
+            count += request.path == servicePath(action);
+        return count;
+    }
+
+    // The value the store holds under key.
+    static kit::Value stored(const QString& key) { return KJUTilePrject::receiveValueForKey(key); }
+
+    // The message composer presented over screen (or over a screen that holds it), if any.
+    static std::shared_ptr<kit::MessageComposer> composerOf(const kit::ViewController& screen) {
+        return std::dynamic_pointer_cast<kit::MessageComposer>(screen.presentedViewController());
     }
 
     // Runs the Qt event loop and the manual clock's due tasks (time does not move) until done()

@@ -5,7 +5,9 @@
 // layers above it, one function per library so that a test target calls only what it links:
 // resetUiSeams() needs the kit's ui and components, resetServiceSeams() the service layer.
 // AppFixture (and every app test) uses both. Header only: test_support links only the
-// foundation kit.
+// foundation kit. engineIdle() (tests/support/EngineIdle.h) comes with it.
+
+#include "tests/support/EngineIdle.h"
 
 #include "kit/components/Banner.h"
 #include "kit/components/ModalPopup.h"
