@@ -45,6 +45,7 @@ class FindCarScreenTest : public testing_support::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        FindCarMap::reset();
         kit::LocationService::setCompassHeading(0.0);
     }
     void TearDown() override {
@@ -53,6 +54,7 @@ protected:
             if (auto screen = weak.lock())
                 if (auto timer = screen->refreshTimer())
                     timer->invalidate();
+        FindCarMap::reset();
         AppFixture::TearDown();
     }
 

@@ -37,7 +37,6 @@
 #include "tests/support/Seams.h"
 
 #include "app/AppEntry.h"
-#include "app/FindCarMap.h"
 #include "app/KJAppDelegate.h"
 #include "app/PopupShow.h"
 #include "kit/foundation/Value.h"
@@ -65,11 +64,11 @@
 
 namespace testing_support {
 
-// The find-car screens' shared map objects forgotten (before the window goes, as the screens
-// would leave them), resetUiSeams(), resetServiceSeams(), the message gateway's compiled-in
-// address and the application's own: the bundle information from the bundle.
+// resetUiSeams(), resetServiceSeams(), the message gateway's compiled-in address and the
+// application's own: the bundle information from the bundle. The find-car screens' shared map
+// objects stay: forgetting them while a screen still shows the map leaves the map to nobody;
+// the find-car tests forget them themselves.
 inline void resetAppSeams() {
-    FindCarMap::reset();
     resetUiSeams();
     resetServiceSeams();
     kit::MessageGateway::setAddressForTesting({});
