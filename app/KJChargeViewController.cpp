@@ -15,12 +15,6 @@ namespace {
 constexpr int kCancelRow = -1;
 constexpr int kNowRow = 0;
 
-// The stored "devicePID" as the commands carry it: its text, nothing when absent.
-kit::Value storedDevicePID() {
-    const QString text = SmsFallbackViewController::stringForKey(KJPreferenceKey::devicePID);
-    return text.isNull() ? kit::Value() : kit::Value(text);
-}
-
 void alert(const QString& message) {
     KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
 }
@@ -119,7 +113,8 @@ void KJChargeViewController::showAction() {
 
 void KJChargeViewController::stopCharging() {
     KJStopChargingRequest record;
-    record.setVehicleSMSContextInfo_devicePID(storedDevicePID());
+    record.setVehicleSMSContextInfo_devicePID(
+        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJChargeViewController::stopChargingRequestFinish),
         keepingCallback(&KJChargeViewController::stopChargingRequestFaile));
@@ -149,14 +144,16 @@ void KJChargeViewController::didSelectRow(kit::TableView&, const kit::IndexPath&
     const int delay = kChargeRows[std::size_t(row)].delaySeconds;
     if (delay == kNowRow) {
         KJChargingRequest record;
-        record.setVehicleSMSContextInfo_devicePID(storedDevicePID());
+        record.setVehicleSMSContextInfo_devicePID(
+            KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
         VKRequest::shareInstance().requestWithParamter(
             record, nullptr, keepingCallback(&KJChargeViewController::chargeNowRequestFinish),
             keepingCallback(&KJChargeViewController::chargeNowRequestFaile));
     } else if (delay > 0) {
         KJVehicleDelayChargeRequest record;
         record.setVehicleSMSContextInfo_delaySeconds(QString::number(delay));
-        record.setVehicleSMSContextInfo_devicePID(storedDevicePID());
+        record.setVehicleSMSContextInfo_devicePID(
+            KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
         VKRequest::shareInstance().requestWithParamter(
             record, nullptr, keepingCallback(&KJChargeViewController::delayChargeRequestFinish),
             keepingCallback(&KJChargeViewController::delayChargeRequestFaile));

@@ -25,11 +25,6 @@ constexpr int kRowTextPrefix = 2;
 constexpr float kFullCharge = 200.0f;
 constexpr float kSegments = 12.0f;
 
-kit::Value storedDevicePID() {
-    const QString text = SmsFallbackViewController::stringForKey(KJPreferenceKey::devicePID);
-    return text.isNull() ? kit::Value() : kit::Value(text);
-}
-
 void alert(const QString& message) {
     KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
 }
@@ -146,7 +141,8 @@ void KJClimateViewController::didSelectRow(kit::TableView&, const kit::IndexPath
 void KJClimateViewController::makeVehicleAirConditionTemperature(const QString&) {
     KJMakeVehicleAirConditionTemperatureRequest record;
     record.setVehicleSMSContextInfo_temperature(kTemperature);
-    record.setVehicleSMSContextInfo_devicePID(storedDevicePID());
+    record.setVehicleSMSContextInfo_devicePID(
+        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr,
         keepingCallback(&KJClimateViewController::makeVehicleAirConditionTemperatureRequestFinish),
@@ -155,7 +151,8 @@ void KJClimateViewController::makeVehicleAirConditionTemperature(const QString&)
 
 void KJClimateViewController::closeClimate() {
     KJCloseClimateRequest record;
-    record.setVehicleSMSContextInfo_devicePID(storedDevicePID());
+    record.setVehicleSMSContextInfo_devicePID(
+        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJClimateViewController::closeClimateRequestFinish),
         keepingCallback(&KJClimateViewController::closeClimateRequestFaile));

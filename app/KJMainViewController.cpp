@@ -33,12 +33,6 @@ constexpr auto kListTitleBandStyle = "background-color: #1f2933; border-radius: 
 constexpr double kSimLabelPoints = 13;
 constexpr double kListTitlePoints = 17;
 
-// A stored value as text: its text (a number's decimal text), or nothing when absent.
-kit::Value storedText(const QString& key) {
-    const kit::Value value = KJUTilePrject::receiveValueForKey(key);
-    return value.isNothing() ? kit::Value() : kit::Value(value.description());
-}
-
 // A stored value formatted as "%@": "(null)" when absent, which matches no compared value.
 QString storedFormatted(const QString& key) {
     return KJUTilePrject::receiveValueForKey(key).description();
@@ -447,8 +441,8 @@ void KJMainViewController::ensureHome() {
 }
 
 void KJMainViewController::postRefreshDate() {
-    kit::NotificationCenter::defaultCenter().post(NotificationName::RefreshDate,
-                                                  storedText(KJPreferenceKey::autoID));
+    kit::NotificationCenter::defaultCenter().post(
+        NotificationName::RefreshDate, KJUTilePrject::receiveTextForKey(KJPreferenceKey::autoID));
 }
 
 void KJMainViewController::setUpChargeScreen() {

@@ -42,11 +42,6 @@ LevelTexts textsOf(KJSettingsViewController::Level level) {
                : LevelTexts{"20", "l", "热管理低档预约开启！"};
 }
 
-kit::Value storedDevicePID() {
-    const QString text = SmsFallbackViewController::stringForKey(KJPreferenceKey::devicePID);
-    return text.isNull() ? kit::Value() : kit::Value(text);
-}
-
 void alert(const QString& message) {
     KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
 }
@@ -303,7 +298,8 @@ std::optional<qint32> KJSettingsViewController::bookingDelay(const Picked& picke
 
 void KJSettingsViewController::book(Level level) {
     KJMakeVehicleAirConditionHeatMrgdRequest record;
-    record.setVehicleSMSContextInfo_devicePID(storedDevicePID());
+    record.setVehicleSMSContextInfo_devicePID(
+        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
 
     resetShownTime();
@@ -341,7 +337,8 @@ void KJSettingsViewController::book(Level level) {
 
 void KJSettingsViewController::stopHeatMrgd() {
     KJStopVehicleAirConditionHeatMrgdRequest record;
-    record.setVehicleSMSContextInfo_devicePID(storedDevicePID());
+    record.setVehicleSMSContextInfo_devicePID(
+        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJSettingsViewController::stopHeatMrgdRequestFinish),

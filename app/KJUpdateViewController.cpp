@@ -51,9 +51,8 @@ void KJUpdateViewController::btnClick(kit::Button* sender) {
 
 void KJUpdateViewController::vehicleReports() {
     KJUpdateViewRequest record;
-    const QString devicePID = stringForKey(KJPreferenceKey::devicePID);
-    record.setVehicleSMSContextInfo_devicePID(devicePID.isNull() ? kit::Value()
-                                                                 : kit::Value(devicePID));
+    record.setVehicleSMSContextInfo_devicePID(
+        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJUpdateViewController::vehicleReportsRequestFinish),

@@ -49,6 +49,11 @@ kit::Value KJUTilePrject::receiveValueForKey(const QString& key) {
     return kit::Preferences::standard().object(key);
 }
 
+kit::Value KJUTilePrject::receiveTextForKey(const QString& key) {
+    const kit::Value value = receiveValueForKey(key);
+    return value.isNothing() ? kit::Value() : kit::Value(value.description());
+}
+
 bool Helper::isEmptyOrNull(const kit::Value& value) {
     if (value.isNothing() || value.isNull())
         return true;

@@ -22,6 +22,9 @@ public:
     static void saveDataToUserDefaulter(const kit::Value& value, const QString& fkey);
     // The value stored under key, as stored; nothing when absent.
     static kit::Value receiveValueForKey(const QString& key);
+    // The value stored under key as text (a number's decimal text), as the service calls and
+    // notifications carry it; nothing when absent.
+    static kit::Value receiveTextForKey(const QString& key);
 };
 
 // The keys of the preferences store: everything the application keeps between runs.

@@ -127,10 +127,8 @@ void KJDemoViewController::findCarBtn(kit::Button*) {
         showInContent(screen);
     }
 
-    const kit::Value autoID = KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID);
     kit::NotificationCenter::defaultCenter().post(
-        NotificationName::RefreshDate,
-        autoID.isNothing() ? kit::Value() : kit::Value(autoID.description()));
+        NotificationName::RefreshDate, KJUTilePrject::receiveTextForKey(KJPreferenceKey::autoID));
 }
 
 void KJDemoViewController::cancelCharge() {

@@ -35,6 +35,16 @@ TEST_F(KJUTilePrjectTest, SavedValuesAreWrittenThroughAndReadBackAsStored) {
     EXPECT_TRUE(KJUTilePrject::receiveValueForKey("never stored").isNothing());
 }
 
+// What the calls and notifications carry: a stored number as its decimal text, a text as it is,
+// nothing for an absent key.
+TEST_F(KJUTilePrjectTest, ValuesReadAsText) {
+    KJUTilePrject::saveDataToUserDefaulter(2001, KJPreferenceKey::autoID);
+    KJUTilePrject::saveDataToUserDefaulter("T-1", KJPreferenceKey::devicePID);
+    EXPECT_EQ(KJUTilePrject::receiveTextForKey(KJPreferenceKey::autoID), Value("2001"));
+    EXPECT_EQ(KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID), Value("T-1"));
+    EXPECT_TRUE(KJUTilePrject::receiveTextForKey(KJPreferenceKey::phone).isNothing());
+}
+
 TEST_F(KJUTilePrjectTest, NothingAndNullRemoveTheKey) {
     for (const Value& removal : {Value(), Value::null()}) {
         KJUTilePrject::saveDataToUserDefaulter("1", KJPreferenceKey::chargingStep);
