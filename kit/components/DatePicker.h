@@ -16,6 +16,8 @@ namespace kit {
 class Button;
 class Label;
 class PickerWheel;
+class ShadeView;
+class SheetView;
 
 // A full set of date components, in the phone's calendar and 24-hour clock.
 struct DateComponents {
@@ -92,8 +94,8 @@ private:
     bool m_finished = false;
     SelectHandler m_onSelect;
     QDateTime m_openedAt;
-    QPointer<QWidget> m_shade;
-    QPointer<QWidget> m_sheet;
+    QPointer<ShadeView> m_shade;
+    QPointer<SheetView> m_sheet;
     QPointer<Label> m_titleLabel;
     QPointer<Label> m_colon;
     QPointer<Button> m_cancelButton;

@@ -3,7 +3,6 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/ScheduledTask.h"
 
-#include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QWidget>
@@ -25,6 +24,7 @@ struct Running {
     double duration = 0;
     std::function<void(double)> step;
     std::function<void(bool)> completion;
+    QEasingCurve curve;
     Kind kind = Kind::Plain;
     QPointer<QWidget> view;
     ScheduledTask task; // the next frame, cancelled when the animation ends or is cancelled
@@ -38,11 +38,6 @@ std::map<Animation::Id, Running>& running() {
 Animation::Id nextId() {
     static Animation::Id id = 0;
     return ++id;
-}
-
-double ease(double t) {
-    static const QEasingCurve curve(QEasingCurve::InOutQuad);
-    return t >= 1 ? 1 : curve.valueForProgress(t);
 }
 
 void scheduleTick(Animation::Id id);
@@ -68,7 +63,7 @@ void tick(Animation::Id id) {
         return;
     }
     if (a.step)
-        a.step(ease(1.0 - remaining / a.duration));
+        a.step(a.curve.valueForProgress(1.0 - remaining / a.duration));
     scheduleTick(id);
 }
 
@@ -91,7 +86,8 @@ void cancelFor(const QWidget* view, Kind kind) {
 }
 
 Animation::Id start(double seconds, std::function<void(double)> step,
-                    std::function<void(bool)> completion, Kind kind, QWidget* view) {
+                    std::function<void(bool)> completion, const QEasingCurve& curve, Kind kind,
+                    QWidget* view) {
     const Animation::Id id = nextId();
     if (seconds <= 0) {
         if (step)
@@ -105,6 +101,7 @@ Animation::Id start(double seconds, std::function<void(double)> step,
     a.duration = seconds;
     a.step = std::move(step);
     a.completion = std::move(completion);
+    a.curve = curve;
     a.kind = kind;
     a.view = view;
     running().emplace(id, std::move(a));
@@ -121,8 +118,8 @@ QRect interpolate(const QRect& from, const QRect& to, double p) {
 } // namespace
 
 Animation::Id Animation::run(double seconds, std::function<void(double)> step,
-                             std::function<void(bool)> completion) {
-    return start(seconds, std::move(step), std::move(completion), Kind::Plain, nullptr);
+                             std::function<void(bool)> completion, const QEasingCurve& curve) {
+    return start(seconds, std::move(step), std::move(completion), curve, Kind::Plain, nullptr);
 }
 
 void Animation::cancel(Id id) {
@@ -148,7 +145,7 @@ Animation::Id Animation::frame(QWidget* view, QRect to, double seconds,
             if (guard)
                 guard->setGeometry(interpolate(from, to, p));
         },
-        std::move(completion), Kind::Frame, view);
+        std::move(completion), kStandardCurve, Kind::Frame, view);
 }
 
 Animation::Id Animation::opacity(QWidget* view, double target, double seconds,
@@ -164,7 +161,7 @@ Animation::Id Animation::opacity(QWidget* view, double target, double seconds,
             if (guard)
                 setOpacity(guard, from + (target - from) * p);
         },
-        std::move(completion), Kind::Opacity, view);
+        std::move(completion), kStandardCurve, Kind::Opacity, view);
 }
 
 double Animation::opacityOf(const QWidget* view) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QRect>
 
 #include <cstdint>
@@ -18,11 +19,15 @@ public:
     using Id = std::uint64_t;
     static constexpr double kFrameInterval = 1.0 / 60;
 
-    // Calls step with the eased progress (0 to 1) on every frame for seconds, the last call with
-    // exactly 1, then completion(true); a cancelled animation calls completion(false) at once.
-    // A duration of 0 or less runs the last step and the completion before returning.
+    // The curve of every animation that names none: slow in and out.
+    static constexpr QEasingCurve::Type kStandardCurve = QEasingCurve::InOutQuad;
+
+    // Calls step with the progress (0 to 1) eased by curve on every frame for seconds, the last
+    // call with exactly 1, then completion(true); a cancelled animation calls completion(false)
+    // at once. A duration of 0 or less runs the last step and the completion before returning.
     static Id run(double seconds, std::function<void(double progress)> step,
-                  std::function<void(bool finished)> completion = {});
+                  std::function<void(bool finished)> completion = {},
+                  const QEasingCurve& curve = kStandardCurve);
     static void cancel(Id id);
 
     // Moves and resizes view to frame (in its parent's points). A new frame animation of the same

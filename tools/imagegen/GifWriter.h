@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QList>
 
-// Encodes frames of equal size into one looping GIF89a file. Pixels with an alpha below
+// Encodes frames of equal size into one looping GIF89a file with giflib. Pixels with an alpha below
 // the threshold become the transparent colour; every other pixel is written opaque with its
 // colour. The colour table is built from the frames; it must not exceed 255 colours, so the
 // frames should be flat drawings (see Drawings' quantising helpers).
