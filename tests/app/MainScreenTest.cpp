@@ -14,6 +14,7 @@
 #include "app/KJMainViewController.h"
 #include "app/KJSettingsViewController.h"
 #include "app/KJUpdateViewController.h"
+#include "app/SmsFallbackViewController.h"
 
 #include "kit/components/ModalPopup.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -21,7 +22,10 @@
 #include "kit/foundation/Timer.h"
 #include "kit/map/MapView.h"
 #include "kit/map/PointAnnotation.h"
+#include "kit/messaging/MessageComposer.h"
+#include "kit/messaging/MessageGateway.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableViewCell.h"
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -686,6 +691,50 @@ TEST_F(MainScreenTest, NavigationBarAndBack) {
     main->navigationItem().leftBarButtonItems()[0].view()->findChild<kit::Button*>()->tap();
     settle();
     EXPECT_EQ(m_navigation->viewControllers().size(), 1u);
+}
+
+// A composer that ends while it still slides in (cancelled, or the message failed) leaves the
+// bar shown, on every tab whose screen can fall back to a text message.
+TEST_F(MainScreenTest, BarShownAfterAComposerEndedDuringItsSlideIn) {
+    KJUTilePrject::saveDataToUserDefaulter("3", KJPreferenceKey::connectType);
+    KJUTilePrject::saveDataToUserDefaulter("1064899000003", KJPreferenceKey::simCode);
+    kit::Device::setCanSendText(true);
+    server().on("/sim/sms", ScriptedResponse::json("{}", 500));
+    kit::MessageGateway::setAddressForTesting(server().url("/sim/sms"));
+    auto main = open();
+    const auto tabScreen = [&](int tag) -> std::shared_ptr<SmsFallbackViewController> {
+        switch (tag) {
+        case 101:
+            return main->chargeVC();
+        case 102:
+            return main->climateVC();
+        case 103:
+            return main->updateVC();
+        default:
+            return main->settingVC();
+        }
+    };
+    for (int tag : {101, 102, 103, 105}) {
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(std::to_string(tag) + (cancel ? " cancelled" : " failed"));
+            main->tabButton(tag)->tap();
+            auto screen = tabScreen(tag);
+            ASSERT_TRUE(screen);
+            screen->sendSMS(QString());
+            auto composer = composerOf(*screen);
+            ASSERT_TRUE(composer);
+            clock().advance(kit::ViewController::kPresentationDuration / 2);
+            if (cancel) {
+                composer->cancel();
+            } else {
+                composer->send();
+                ASSERT_TRUE(waitUntil([&] { return composer->hasFinished(); }));
+            }
+            settle();
+            EXPECT_FALSE(composerOf(*screen));
+            EXPECT_FALSE(m_navigation->isNavigationBarHidden());
+        }
+    }
 }
 
 // Once popped and released, the container is gone and no notification reaches it; a tab
