@@ -236,6 +236,42 @@ TEST_F(MainScreenTest, VehicleListPageByPageOnTheWire) {
     EXPECT_EQ(content(*main).size(), 1u);
 }
 
+// A page counts once its answer has come: after a one-shot failure of page "2" the footer reads
+// "点击加载更多" again and its next tap asks for page "2" again; a tap while the page is on its
+// way asks for nothing more.
+TEST_F(MainScreenTest, FailedPageIsAskedForAgain) {
+    const QByteArray path = servicePath("queryAutoSummariesLikeLicense.do");
+    server().once(path, ScriptedResponse::json(listAnswer(vehicles(10), "13")));
+    server().once(path, ScriptedResponse::json("{}", 500));
+    server().once(path, ScriptedResponse::json(listAnswer(vehicles(3, 11), "13")));
+    auto main = open();
+    ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 10; }));
+    QPointer<kit::Button> footer = qobject_cast<kit::Button*>(main->carTable()->tableFooterView());
+    ASSERT_TRUE(footer);
+
+    footer->tap();
+    footer->tap();
+    EXPECT_EQ(footer->currentTitle(), QStringLiteral("加载中..."));
+    ASSERT_TRUE(waitUntil([&] { return !alerts().empty(); })) << "the dispatcher's alert";
+    ASSERT_TRUE(waitUntil(testing_support::engineIdle));
+    EXPECT_EQ(requestsFor("queryAutoSummariesLikeLicense.do"), 2);
+    EXPECT_EQ(footer->currentTitle(), QStringLiteral("点击加载更多"));
+    EXPECT_EQ(main->carTable()->tableFooterView(), footer.data());
+    EXPECT_EQ(main->carList().size(), 10u);
+    EXPECT_EQ(main->pageIndex(), 1);
+
+    footer->tap();
+    ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 13; }));
+    QStringList pages;
+    for (const auto& request : server().requests())
+        if (request.path == path)
+            pages << request.queryValue("vehicleCtxtInfo.pageArgument.pageNo");
+    EXPECT_EQ(pages, (QStringList{"1", "2", "2"}));
+    EXPECT_EQ(main->carList()[10]["autoID"], kit::Value(2011));
+    EXPECT_EQ(main->pageIndex(), 2);
+    EXPECT_FALSE(main->carTable()->tableFooterView());
+}
+
 // Rows appended and the footer by "itemCount" against the rows held, compared unsigned.
 TEST_F(MainScreenTest, FooterByItemCount) {
     struct Case {
