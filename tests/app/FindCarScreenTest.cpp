@@ -176,6 +176,7 @@ TEST_F(FindCarScreenTest, NoStoredPositionGivesTheFixedPinAndAlertsOnlyOnTheShow
         EXPECT_EQ(noPositionAlerts()[0].title, QStringLiteral("温馨提示"));
         EXPECT_EQ(noPositionAlerts()[0].buttons, QStringList{QStringLiteral("确定")});
 
+        kit::AlertView::dismissAll(); // closed: the next one, which reads the same, shows again
         clock().advance(KJContactViewController::kRefreshInterval);
         EXPECT_EQ(noPositionAlerts().size(), 2u);
         screen->setIsContact(false);
