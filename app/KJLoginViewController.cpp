@@ -153,8 +153,10 @@ void KJLoginViewController::loginClickRequestFinish(kit::ProgressHud* hud,
         return;
     }
 
-    if (auto delegate = KJAppDelegate::appDelegate())
+    if (auto delegate = KJAppDelegate::appDelegate()) {
         delegate->setUserName(m_ui.nameField->text());
+        delegate->setUserPassWord(m_ui.passwordField->text());
+    }
 
     // Only a text or a number is a vehicle id: a lookup for anything else could never be sent,
     // and its overlay would stay up for good.

@@ -26,6 +26,8 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 
+#include <utility>
+
 namespace {
 
 // The list popup's title band, behind the white title.
@@ -147,6 +149,7 @@ void KJMainViewController::viewWillAppear(kit::Animated animated) {
     DZBaseViewController::viewWillAppear(animated);
     m_carList = kit::List();
     m_pageIndex = 1;
+    m_requestedPage = 0;
     m_carListRequest = std::make_shared<VKCarListRequest>();
     requestCarListSource();
 }
@@ -160,9 +163,13 @@ void KJMainViewController::requestCarListSource() {
         keepingCallback(&KJMainViewController::requestCarListSourceRequestFaile));
 }
 
+// A page counts once its answer has come: after a failure the next tap asks for the same page
+// again, and a tap while the page is on its way asks for nothing more.
 void KJMainViewController::dataGrow() {
-    ++m_pageIndex;
-    m_carListRequest->setVehicleCtxtInfo_pageArgument_pageNo(QString::number(m_pageIndex));
+    if (m_requestedPage != 0)
+        return;
+    m_requestedPage = m_pageIndex + 1;
+    m_carListRequest->setVehicleCtxtInfo_pageArgument_pageNo(QString::number(m_requestedPage));
     requestCarListSource();
 }
 
@@ -361,6 +368,8 @@ void KJMainViewController::back() {
 // Answers
 
 void KJMainViewController::requestCarListSourceRequestFinish(const kit::Value& answer) {
+    if (m_requestedPage != 0)
+        m_pageIndex = std::exchange(m_requestedPage, 0);
     // Rows as they come: codes are not tested and rows are not de-duplicated.
     for (const kit::Value& row : VKResponse::resultList(answer))
         m_carList.push_back(row);
@@ -380,7 +389,12 @@ void KJMainViewController::requestCarListSourceRequestFinish(const kit::Value& a
     }
 }
 
-void KJMainViewController::requestCarListSourceRequestFaile(const VKError&) {}
+void KJMainViewController::requestCarListSourceRequestFaile(const VKError&) {
+    // The page did not come: the footer reads "点击加载更多" again (fetching it resets it), and
+    // its next tap asks for the same page.
+    if (std::exchange(m_requestedPage, 0) != 0 && isShow())
+        loadMoreView();
+}
 
 void KJMainViewController::timerUpLoadCarInfo() {
     postRefreshDate();

@@ -102,7 +102,8 @@ public:
     // The vehicle list.
     // Sends the request record in use.
     void requestCarListSource();
-    // The load-more footer's hook: asks for the next page with the same record.
+    // The load-more footer's hook: asks for the page after the last one answered, with the same
+    // record; nothing while that page is on its way.
     void dataGrow() override;
     // The vehicle button's action.
     void requestCarListData();
@@ -134,8 +135,9 @@ public:
     void back();
 
     // Answers of the list request: appends the rows, shows or removes the load-more footer and
-    // shows the dashboard when none exists yet and the dashboard tab is the chosen one. A
-    // failure changes nothing (the dispatcher shows its alert).
+    // shows the dashboard when none exists yet and the dashboard tab is the chosen one; a page
+    // asked for by the footer counts from its answer on. A failure leaves the list as it was
+    // (the dispatcher shows its alert) and the footer ready to ask for the same page again.
     void requestCarListSourceRequestFinish(const kit::Value& answer);
     void requestCarListSourceRequestFaile(const VKError& error);
 
@@ -205,7 +207,8 @@ private:
     std::shared_ptr<KJSettingsViewController> m_settingVC;
     kit::ViewRef<kit::TableView> m_carTable;
     kit::List m_carList;
-    qint32 m_pageIndex = 1;
+    qint32 m_pageIndex = 1;     // the last page answered
+    qint32 m_requestedPage = 0; // the page the footer asked for, until it is answered; 0: none
     qint32 m_currentPage = Home;
     std::shared_ptr<VKCarListRequest> m_carListRequest;
     bool m_findBtnSelect = false;

@@ -47,10 +47,15 @@ void KJUpdatePasswordViewController::viewDidLoad() {
 // Actions
 
 void KJUpdatePasswordViewController::commitUpdatePassword(kit::Button* sender) {
-    // The record takes the stored user name and the remembered password as it is made.
+    // The record takes the stored user name and the remembered password as it is made; the
+    // session's user name and password replace them (a login with "记住密码" off remembers no
+    // password).
     KJUpdatePasswordRequest record;
-    if (auto delegate = KJAppDelegate::appDelegate())
+    if (auto delegate = KJAppDelegate::appDelegate()) {
         record.setLoginCtxtInfo_userName(delegate->userName());
+        if (!delegate->userPassWord().isNull())
+            record.setLoginCtxtInfo_useroldPassword(delegate->userPassWord());
+    }
     record.setLoginCtxtInfo_userPassword(m_ui.oldPassword->text());
     record.setLoginCtxtInfo_newUserPassword(m_ui.nPassword->text());
 
@@ -58,11 +63,11 @@ void KJUpdatePasswordViewController::commitUpdatePassword(kit::Button* sender) {
         return;
 
     // Empty means no characters at all: a password of spaces is checked as it stands. Without a
-    // remembered password the old one can never match.
-    const kit::Value remembered = record.loginCtxtInfo_useroldPassword();
+    // session or remembered password the old one can never match.
+    const kit::Value current = record.loginCtxtInfo_useroldPassword();
     if (m_ui.oldPassword->text().isEmpty())
         return refuse(m_ui.oldPassword, QStringLiteral("请输入旧密码！"));
-    if (remembered.isNothing() || remembered.description() != m_ui.oldPassword->text())
+    if (current.isNothing() || current.description() != m_ui.oldPassword->text())
         return refuse(m_ui.oldPassword, QStringLiteral("输入的旧密码不正确，请重新输入！"));
     if (m_ui.nPassword->text().isEmpty())
         return refuse(m_ui.nPassword, QStringLiteral("请输入新密码！"));

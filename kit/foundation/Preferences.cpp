@@ -86,6 +86,11 @@ Preferences& Preferences::standard() {
     return *store;
 }
 
+void Preferences::removeInterruptedWrites() {
+    ownerfile::removeTemporaries(dataDirectory() + QStringLiteral("/preferences.json"));
+    SecretStore::removeInterruptedWrites();
+}
+
 void Preferences::setDataDirectory(const QString& path) {
     standardStore().reset(); // writes its pending changes to the old folder
     configuredDataDirectory() = path;

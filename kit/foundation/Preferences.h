@@ -23,6 +23,11 @@ public:
     // in the new folder.
     static void setDataDirectory(const QString& path);
     static QString dataDirectory();
+    // Removes the temporaries that interrupted writes left in the data folder, of the standard
+    // store's file and of the secret store's (they can hold a password), without opening either
+    // store. The application runs it as it launches, so that a run which never opens the stores
+    // leaves none behind either.
+    static void removeInterruptedWrites();
 
     // A store kept in filePath. Its folder is made private to its owner (0700) however it was
     // made, and temporaries of interrupted writes are removed. A file that cannot be read or

@@ -247,6 +247,10 @@ SecretStore& SecretStore::shared() {
     return *state.store;
 }
 
+void SecretStore::removeInterruptedWrites() {
+    ownerfile::removeTemporaries(Preferences::dataDirectory() + QLatin1Char('/') + kFileName);
+}
+
 void SecretStore::reset(Backend backend) {
     auto& state = sharedState();
     state.store.reset();

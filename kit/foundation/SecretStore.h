@@ -34,6 +34,10 @@ public:
     static void reset(Backend backend = Backend::Automatic);
     static void reset(std::shared_ptr<SecretService> service);
 
+    // Removes the temporaries that interrupted writes of the current data folder's secret file
+    // left, without opening the store (opening it does the same).
+    static void removeInterruptedWrites();
+
     static constexpr double kServiceTimeout = 2.0; // seconds
 
     SecretStore(const SecretStore&) = delete;

@@ -92,6 +92,7 @@ void LocationService::deliverLocation() {
         return;
     auto delegate = m_delegate.lock();
     if (!Device::hasPosition()) {
+        stop(); // a failure ends the run: the next start() tries again
         if (delegate)
             delegate->didFailToLocateUser({LocationError::Code::LocationUnknown,
                                            QStringLiteral("the phone's position is unknown")});

@@ -32,7 +32,8 @@ public:
 // system) and its compass heading. After start(), on a later turn of the run loop, the receiver
 // gets the position, or a failure when the phone has none; while the service still runs, a
 // heading update follows, and another at every change of the compass heading. stop() ends the
-// deliveries. Made by make(); main thread only.
+// deliveries; so does a failure, after which the service is stopped and a new start() tries
+// again. Made by make(); main thread only.
 class LocationService : public std::enable_shared_from_this<LocationService> {
 public:
     static std::shared_ptr<LocationService> make();

@@ -215,6 +215,14 @@ void AlertView::show() {
     auto self = shared_from_this();
     if (q.visible == self || std::find(q.waiting.begin(), q.waiting.end(), self) != q.waiting.end())
         return;
+    // The user would read the same alert twice: the one up or waiting stands for both. An alert
+    // with an action of its own always joins the queue, since its caller waits for its answer.
+    const auto same = [this](const std::shared_ptr<AlertView>& other) {
+        return other && !other->m_onButton && other->m_title == m_title &&
+               other->m_message == m_message && other->m_buttons == m_buttons;
+    };
+    if (!m_onButton && (same(q.visible) || std::any_of(q.waiting.begin(), q.waiting.end(), same)))
+        return;
     q.waiting.push_back(self);
     if (q.observer)
         q.observer(*this);

@@ -9,7 +9,9 @@
 namespace kit {
 
 // A system alert: title, message and buttons. One alert is on screen at a time; an alert shown
-// while another is up waits until the earlier one has been closed. Main thread only.
+// while another is up waits until the earlier one has been closed. An alert without an action
+// of its own that reads like one up or waiting (same title, message and buttons) is not shown
+// again; once that one is closed, it can be. Main thread only.
 class AlertView : public std::enable_shared_from_this<AlertView> {
 public:
     // onButton receives the index of the pressed button.
@@ -18,7 +20,8 @@ public:
                                            std::function<void(int)> onButton = {});
     virtual ~AlertView() = default;
 
-    // Queues the alert; it becomes visible once no earlier alert is up.
+    // Queues the alert; it becomes visible once no earlier alert is up. Does nothing for an
+    // alert that is up or waiting, or that reads like one up or waiting (see above).
     void show();
     // Presses the button at index on the visible alert (the phone's script and tests).
     void press(int index);

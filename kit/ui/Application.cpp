@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Preferences.h"
 
 #include <QDesktopServices>
 
@@ -26,6 +27,7 @@ void Application::setDelegate(std::shared_ptr<ApplicationDelegate> delegate) {
 }
 
 bool Application::finishLaunching() {
+    Preferences::removeInterruptedWrites();
     auto delegate = m_delegate;
     const bool ok = delegate ? delegate->didFinishLaunching(*this) : true;
     setApplicationState(ApplicationState::Active);

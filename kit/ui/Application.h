@@ -55,7 +55,8 @@ public:
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate);
     std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate; }
 
-    // Runs the delegate's didFinishLaunching and makes the application active.
+    // Removes what interrupted writes of the stores left in the data folder, runs the
+    // delegate's didFinishLaunching and makes the application active.
     bool finishLaunching();
     // Ends the application: the delegate's willTerminate, then the termination notification.
     // Runs once; later calls do nothing.

@@ -117,13 +117,19 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
 
     std::weak_ptr<ViewController> weakContext = context;
     std::weak_ptr<ViewController> weakPresented = controller;
-    auto finish = [weakContext, weakPresented, covers, completion = std::move(completion)](bool) {
+    // A presentation cut short (dismissed, or presented anew, before it was fully on screen)
+    // ends here: the dismissal or the new presentation owns the appearance events from then on,
+    // and the completion, which means "on screen", does not run.
+    auto finish = [weakContext, weakPresented, covers,
+                   completion = std::move(completion)](bool finished) {
         auto presented = weakPresented.lock();
-        if (presented)
-            presented->endAppearanceTransition();
-        if (auto c = weakContext.lock(); c && covers) {
+        auto c = weakContext.lock();
+        if (!finished || !presented || !c || presented->presentingViewController() != c)
+            return;
+        presented->endAppearanceTransition();
+        if (covers) {
             c->endAppearanceTransition();
-            if (c->isViewLoaded() && presented && presented->presentingViewController() == c)
+            if (c->isViewLoaded())
                 c->view()->hide(); // covered: nothing of it shows or takes taps
         }
         if (completion)

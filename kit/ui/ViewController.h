@@ -60,7 +60,9 @@ public:
 
     // Presents controller over this screen's context (the navigation controller holding it, or
     // the window layer it lives in), animated from the bottom. completion runs once the
-    // presented screen is fully on screen. Presenting while something is presented does nothing.
+    // presented screen is fully on screen, and not at all when the presentation is cut short (the
+    // screen dismissed before it got there). Presenting while something is presented does
+    // nothing.
     void presentViewController(std::shared_ptr<ViewController> controller, Animated animated,
                                std::function<void()> completion = {});
     // Dismisses the screen presented by this one, or this screen when it was presented.

@@ -6,6 +6,8 @@
 #include "service/RequestRecords.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -27,6 +29,33 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheProcessOnce) {
     EXPECT_EQ(app.applicationState(), kit::ApplicationState::Active);
     EXPECT_EQ(KJAppDelegate::appDelegate().get(), &appDelegate());
     EXPECT_EQ(appDelegate().window(), &window());
+}
+
+// What interrupted writes of the preferences and of the secret store left in the data folder
+// (the secret one can hold a part of a password) goes at launch, even when the run then stays on
+// the start screen and never opens the stores; other files stay.
+TEST_F(AppDelegateTest, LaunchRemovesWhatInterruptedStoreWritesLeft) {
+    const QDir folder(dataDirectory());
+    const QStringList left = {"preferences.json.tmp-a1B2c3", "secrets.json.tmp-q7W3e1"};
+    const QStringList kept = {"preferences.json.bak", "notes.txt.tmp-a1B2c3",
+                              "secrets.json.tmp-longer-name"};
+    for (const QString& name : left + kept) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write(R"({"secrets":{"password":"k3y"})");
+    }
+
+    auto root = kit::Storyboard::main().instantiateInitialViewController();
+    ASSERT_TRUE(root);
+    launch();
+    window().setRootViewController(root);
+    settle();
+
+    QStringList found = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    found.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(found, expected);
 }
 
 // The navigation bars' look is set from system version 7.0 on, compared as version numbers: a

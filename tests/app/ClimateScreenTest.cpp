@@ -216,6 +216,7 @@ TEST_F(ClimateScreenTest, OnOffButtonAndPopupPicksOnTheWire) {
 
     for (const QString& status : {QStringLiteral("2"), QString()}) {
         const int before = server().requestCount();
+        const std::size_t alertsBefore = alerts().size();
         climate->setClimatestatus(status);
         button(*climate, KJClimateViewController::kOnOffTag)->tap();
         EXPECT_FALSE(kit::ModalPopup::shared().isShowing());
@@ -227,6 +228,9 @@ TEST_F(ClimateScreenTest, OnOffButtonAndPopupPicksOnTheWire) {
         EXPECT_EQ(keysOf(body), (QStringList{"autoId", "date", "devicePID", "deviceType",
                                              "requestApi", "requetType", "userId"}));
         EXPECT_EQ(body["devicePID"], kit::Value("T-1"));
+        // The answer's alert, closed: the next answer's, which reads the same, shows again.
+        ASSERT_TRUE(waitUntil([&] { return alerts().size() > alertsBefore; }));
+        kit::AlertView::dismissAll();
     }
 
     climate->setClimatestatus(QStringLiteral("1"));

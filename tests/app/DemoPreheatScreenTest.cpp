@@ -110,6 +110,9 @@ TEST_F(DemoPreheatScreenTest, BookingSentTwiceWithTheSameDigitsAndTheRecordsKeys
         EXPECT_TRUE(screen->view1()->isHidden());
         EXPECT_FALSE(screen->view2()->isHidden());
         ASSERT_TRUE(waitForRequests(path, std::size_t(press)));
+        // The answer's alert, closed: the second answer's, which reads the same, shows again.
+        ASSERT_TRUE(waitUntil([&] { return alertMessages().count("执行失败！") == press; }));
+        kit::AlertView::dismissAll();
     }
     const auto requests = requestsTo(path);
     ASSERT_EQ(requests.size(), 2u);

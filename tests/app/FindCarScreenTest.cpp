@@ -176,6 +176,7 @@ TEST_F(FindCarScreenTest, NoStoredPositionGivesTheFixedPinAndAlertsOnlyOnTheShow
         EXPECT_EQ(noPositionAlerts()[0].title, QStringLiteral("温馨提示"));
         EXPECT_EQ(noPositionAlerts()[0].buttons, QStringList{QStringLiteral("确定")});
 
+        kit::AlertView::dismissAll(); // closed: the next one, which reads the same, shows again
         clock().advance(KJContactViewController::kRefreshInterval);
         EXPECT_EQ(noPositionAlerts().size(), 2u);
         screen->setIsContact(false);
@@ -363,6 +364,24 @@ TEST_F(FindCarScreenTest, LocationAndHeadingUpdates) {
     clock().runPending();
     expectAt(FindCarMap::lastUserCoordinate(), kit::CoordinateConverter::toMapCoordinate(kPhone));
     EXPECT_FALSE(service->isRunning());
+}
+
+// A phone without a position: the location service's failure is ignored, and the next rebuild
+// (the 30-second refresh) starts the service again, which then finds the phone.
+TEST_F(FindCarScreenTest, NextRebuildStartsTheLocationServiceAgainAfterAFailure) {
+    kit::Device::clearPosition();
+    storePosition(kCar.latitude, kCar.longitude);
+    auto screen = loadLive();
+    clock().runPending();
+    EXPECT_FALSE(FindCarMap::lastUserLocation());
+    EXPECT_FALSE(FindCarMap::sharedLocationService()->isRunning());
+
+    kit::Device::setPosition(kPhone.latitude, kPhone.longitude);
+    clock().advance(KJContactViewController::kRefreshInterval);
+    ASSERT_TRUE(FindCarMap::lastUserLocation());
+    expectAt(FindCarMap::lastUserCoordinate(), kit::CoordinateConverter::toMapCoordinate(kPhone));
+    expectAt(map()->userLocationAnnotation()->coordinate(),
+             kit::CoordinateConverter::toMapCoordinate(kPhone));
 }
 
 // Disappearing tells the map and leaves it without a receiver: a tick then gets the map's own

@@ -14,6 +14,7 @@
 #include "app/KJMainViewController.h"
 #include "app/KJSettingsViewController.h"
 #include "app/KJUpdateViewController.h"
+#include "app/SmsFallbackViewController.h"
 
 #include "kit/components/ModalPopup.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -21,7 +22,10 @@
 #include "kit/foundation/Timer.h"
 #include "kit/map/MapView.h"
 #include "kit/map/PointAnnotation.h"
+#include "kit/messaging/MessageComposer.h"
+#include "kit/messaging/MessageGateway.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Device.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableViewCell.h"
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -229,6 +234,42 @@ TEST_F(MainScreenTest, VehicleListPageByPageOnTheWire) {
     EXPECT_FALSE(main->carTable()->tableFooterView());
     // The dashboard is made once.
     EXPECT_EQ(content(*main).size(), 1u);
+}
+
+// A page counts once its answer has come: after a one-shot failure of page "2" the footer reads
+// "点击加载更多" again and its next tap asks for page "2" again; a tap while the page is on its
+// way asks for nothing more.
+TEST_F(MainScreenTest, FailedPageIsAskedForAgain) {
+    const QByteArray path = servicePath("queryAutoSummariesLikeLicense.do");
+    server().once(path, ScriptedResponse::json(listAnswer(vehicles(10), "13")));
+    server().once(path, ScriptedResponse::json("{}", 500));
+    server().once(path, ScriptedResponse::json(listAnswer(vehicles(3, 11), "13")));
+    auto main = open();
+    ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 10; }));
+    QPointer<kit::Button> footer = qobject_cast<kit::Button*>(main->carTable()->tableFooterView());
+    ASSERT_TRUE(footer);
+
+    footer->tap();
+    footer->tap();
+    EXPECT_EQ(footer->currentTitle(), QStringLiteral("加载中..."));
+    ASSERT_TRUE(waitUntil([&] { return !alerts().empty(); })) << "the dispatcher's alert";
+    ASSERT_TRUE(waitUntil(testing_support::engineIdle));
+    EXPECT_EQ(requestsFor("queryAutoSummariesLikeLicense.do"), 2);
+    EXPECT_EQ(footer->currentTitle(), QStringLiteral("点击加载更多"));
+    EXPECT_EQ(main->carTable()->tableFooterView(), footer.data());
+    EXPECT_EQ(main->carList().size(), 10u);
+    EXPECT_EQ(main->pageIndex(), 1);
+
+    footer->tap();
+    ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 13; }));
+    QStringList pages;
+    for (const auto& request : server().requests())
+        if (request.path == path)
+            pages << request.queryValue("vehicleCtxtInfo.pageArgument.pageNo");
+    EXPECT_EQ(pages, (QStringList{"1", "2", "2"}));
+    EXPECT_EQ(main->carList()[10]["autoID"], kit::Value(2011));
+    EXPECT_EQ(main->pageIndex(), 2);
+    EXPECT_FALSE(main->carTable()->tableFooterView());
 }
 
 // Rows appended and the footer by "itemCount" against the rows held, compared unsigned.
@@ -686,6 +727,50 @@ TEST_F(MainScreenTest, NavigationBarAndBack) {
     main->navigationItem().leftBarButtonItems()[0].view()->findChild<kit::Button*>()->tap();
     settle();
     EXPECT_EQ(m_navigation->viewControllers().size(), 1u);
+}
+
+// A composer that ends while it still slides in (cancelled, or the message failed) leaves the
+// bar shown, on every tab whose screen can fall back to a text message.
+TEST_F(MainScreenTest, BarShownAfterAComposerEndedDuringItsSlideIn) {
+    KJUTilePrject::saveDataToUserDefaulter("3", KJPreferenceKey::connectType);
+    KJUTilePrject::saveDataToUserDefaulter("1064899000003", KJPreferenceKey::simCode);
+    kit::Device::setCanSendText(true);
+    server().on("/sim/sms", ScriptedResponse::json("{}", 500));
+    kit::MessageGateway::setAddressForTesting(server().url("/sim/sms"));
+    auto main = open();
+    const auto tabScreen = [&](int tag) -> std::shared_ptr<SmsFallbackViewController> {
+        switch (tag) {
+        case 101:
+            return main->chargeVC();
+        case 102:
+            return main->climateVC();
+        case 103:
+            return main->updateVC();
+        default:
+            return main->settingVC();
+        }
+    };
+    for (int tag : {101, 102, 103, 105}) {
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(std::to_string(tag) + (cancel ? " cancelled" : " failed"));
+            main->tabButton(tag)->tap();
+            auto screen = tabScreen(tag);
+            ASSERT_TRUE(screen);
+            screen->sendSMS(QString());
+            auto composer = composerOf(*screen);
+            ASSERT_TRUE(composer);
+            clock().advance(kit::ViewController::kPresentationDuration / 2);
+            if (cancel) {
+                composer->cancel();
+            } else {
+                composer->send();
+                ASSERT_TRUE(waitUntil([&] { return composer->hasFinished(); }));
+            }
+            settle();
+            EXPECT_FALSE(composerOf(*screen));
+            EXPECT_FALSE(m_navigation->isNavigationBarHidden());
+        }
+    }
 }
 
 // Once popped and released, the container is gone and no notification reaches it; a tab

@@ -5,6 +5,7 @@
 
 #include "tests/support/AppFixture.h"
 
+#include "app/KJLoginViewController.h"
 #include "app/KJUpdatePasswordViewController.h"
 #include "app/PopupShow.h"
 #include "kit/foundation/Preferences.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -247,6 +250,70 @@ TEST_F(PasswordScreenTest, SecondChangeInTheSameRunIsCheckedAgainstTheRemembered
     fill(*second, kRemembered, QStringLiteral("newer"), QStringLiteral("newer"));
     commitAndWait(*second, 1);
     EXPECT_EQ(server().lastRequest().queryValue("loginCtxtInfo.useroldPassword"), kRemembered);
+}
+
+// The old password is the session's: after a login with "记住密码" on and then one with it off
+// (which remembers no password), the password of the second login sends the change, with it as
+// the old password, and any other is refused.
+TEST_F(PasswordScreenTest, OldPasswordIsTheSessionsAfterALoginWithoutRemembering) {
+    server().on(servicePath("login.do"),
+                ScriptedResponse::json(R"({"resultTypper":{"objectType":1,"typedObject":)"
+                                       R"({"resultCode":1,"resultDetailsCode":4}}})"));
+    server().on(servicePath("modifyUserPassword.do"),
+                ScriptedResponse::json(passwordAnswer(R"({"resultCode":3})")));
+    auto login = instantiate<KJLoginViewController>(QStringLiteral("KJLoginViewController"));
+    ASSERT_TRUE(login);
+    showInNavigation(login);
+    int logins = 0;
+    for (const bool remember : {true, false}) {
+        SCOPED_TRACE(remember ? "remembering" : "not remembering");
+        login->nameField()->setText(QStringLiteral("driver"));
+        login->passwordField()->setText(remember ? QStringLiteral("first-pass")
+                                                 : QStringLiteral("second-pass"));
+        login->phoneTxt()->setText(QStringLiteral("13800138000"));
+        if (login->remeberBtn()->isSelected() != remember)
+            login->rememberUserNameAndPassword();
+        login->loginClick();
+        ASSERT_TRUE(waitUntil([&] { return requestsFor("login.do") == logins + 1; }));
+        ++logins;
+        ASSERT_TRUE(waitUntil(testing_support::engineIdle));
+        clock().runPending();
+    }
+    ASSERT_TRUE(stored(KJPreferenceKey::password).isNothing()) << "nothing remembered";
+    settle();
+
+    auto screen = openFromAboutBox();
+    ASSERT_TRUE(screen);
+    for (const QString& wrong : {QStringLiteral("first-pass"), kRemembered}) {
+        clearAlerts();
+        kit::AlertView::dismissAll();
+        fill(*screen, wrong, QStringLiteral("new-pass"), QStringLiteral("new-pass"));
+        screen->commitButton()->tap();
+        EXPECT_EQ(alertMessages(), QStringList{QStringLiteral("输入的旧密码不正确，请重新输入！")});
+    }
+    testing_support::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(requestsFor("modifyUserPassword.do"), 0);
+
+    kit::AlertView::dismissAll();
+    clearAlerts();
+    fill(*screen, QStringLiteral("second-pass"), QStringLiteral("new-pass"),
+         QStringLiteral("new-pass"));
+    commitAndWait(*screen, 0);
+    EXPECT_TRUE(alerts().empty());
+    const auto request = server().lastRequest();
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.userName"), QStringLiteral("driver"));
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.useroldPassword"), QStringLiteral("second-pass"));
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.userPassword"), QStringLiteral("second-pass"));
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.newUserPassword"), QStringLiteral("new-pass"));
+
+    // The session's password stays in memory.
+    kit::Preferences::standard().synchronize();
+    const QDir folder(dataDirectory());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_FALSE(file.readAll().contains("second-pass")) << name.toStdString();
+    }
 }
 
 TEST_F(PasswordScreenTest, TransferFailureLeavesOnlyTheDispatchersAlert) {

@@ -313,6 +313,30 @@ TEST_F(SmsFallbackTest, SecondMessageReplacesThePoll) {
     s->invalidTimer();
 }
 
+// A poll that keeps failing shows the dispatcher's alert once, however long the service fails;
+// once the user has closed it, the next failure shows it again.
+TEST_F(SmsFallbackTest, FailingPollShowsOneAlert) {
+    storeVehicle();
+    server().on(servicePath(kPoll), ScriptedResponse::json("{}", 500));
+    auto s = screen(SmsFamilyMember::Charging);
+    finish(*s, MessageComposeResult::Sent);
+    for (int polls = 1; polls <= 7; ++polls) { // at once, then every 10 s for 60 s
+        ASSERT_TRUE(pollsReach(polls));
+        ASSERT_TRUE(waitUntil(testing_support::engineIdle));
+        if (polls < 7)
+            clock().advance(SmsFallbackViewController::kReplyPollInterval);
+    }
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].title, QStringLiteral("提示"));
+
+    ASSERT_TRUE(pressAlert(0));
+    clock().advance(SmsFallbackViewController::kReplyPollInterval);
+    ASSERT_TRUE(pollsReach(8));
+    ASSERT_TRUE(waitUntil([&] { return alerts().size() == 2; }));
+    EXPECT_EQ(alerts()[1].message, alerts()[0].message);
+    s->invalidTimer();
+}
+
 // A poll with an unset value is never sent; the poll goes on and tries again.
 TEST_F(SmsFallbackTest, PollWithoutStoredPhoneKeepsTicking) {
     storeVehicle();
@@ -416,6 +440,7 @@ TEST_F(SmsFallbackTest, ReportFailsOnlyUnderItsOwnMember) {
         {"not json", false},
     };
     for (const auto& c : cases) {
+        kit::AlertView::dismissAll(); // the alert before, which may read the same
         clearAlerts();
         s->remoteSMSControlRequestFinish(kit::Value::fromJson(c.answer));
         EXPECT_EQ(alertMessages(),

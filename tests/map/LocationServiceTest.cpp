@@ -109,7 +109,8 @@ TEST_F(LocationServiceTest, StoppedBeforeTheTurnDeliversNothing) {
     EXPECT_TRUE(m_receiver->events.empty());
 }
 
-// Without a position of the phone the receiver hears of the failure, and of nothing else.
+// Without a position of the phone the receiver hears of the failure, and of nothing else; the
+// failure ends the run, so the next start tries again.
 TEST_F(LocationServiceTest, APhoneWithoutPositionReportsAFailure) {
     auto service = startedService();
     clock().runPending();
@@ -119,6 +120,16 @@ TEST_F(LocationServiceTest, APhoneWithoutPositionReportsAFailure) {
     kit::LocationService::setCompassHeading(10.0);
     clock().advance(1);
     EXPECT_EQ(m_receiver->events.size(), 1u);
+    EXPECT_FALSE(service->isRunning());
+
+    service->start();
+    clock().runPending();
+    EXPECT_EQ(m_receiver->events, (std::vector<std::string>{"failure", "failure"}));
+    kit::Device::setPosition(39.9, 116.4);
+    service->start();
+    clock().runPending();
+    EXPECT_EQ(m_receiver->events,
+              (std::vector<std::string>{"failure", "failure", "location", "heading"}));
 }
 
 // The service never keeps its receiver alive and never reaches one that is gone; a service

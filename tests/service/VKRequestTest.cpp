@@ -381,6 +381,7 @@ TEST_F(VKRequestTest, UserIdThatWouldReshapeACommandPathFailsUnsent) {
     };
     for (const Value& userId : hostile) {
         SCOPED_TRACE(userId.description().toStdString());
+        kit::AlertView::dismissAll(); // the alert before, which reads the same
         events.clear();
         alerts.clear();
         KJUTilePrject::saveDataToUserDefaulter(userId, QStringLiteral("userID"));

@@ -53,6 +53,38 @@ TEST_F(AlertViewTest, AlertShownFromAButtonCallbackWaitsBehindQueuedOnes) {
     EXPECT_EQ(AlertView::visibleAlert(), third);
 }
 
+// An alert that reads like one up or waiting (title, message and buttons) is not shown again
+// until that one is closed; one that differs in any of them, or carries an action of its own,
+// is queued.
+TEST_F(AlertViewTest, AnAlertLikeOneUpOrWaitingIsNotShownAgain) {
+    std::vector<QString> shown;
+    AlertView::setShowObserver([&](const AlertView& a) { shown.push_back(a.message()); });
+    const auto alert = [](const QString& title, const QString& message,
+                          const QStringList& buttons = {"好的"}) {
+        AlertView::make(title, message, buttons)->show();
+    };
+    alert("提示", "服务器错误");
+    alert("提示", "服务器错误"); // like the one up
+    alert("提示", "网络超时");
+    alert("提示", "网络超时");             // like one waiting
+    alert("提示", "服务器错误");           // like the one up
+    alert("温馨提示", "服务器错误");       // another title
+    alert("提示", "服务器错误", {"确定"}); // other buttons
+    int actions = 0;
+    AlertView::make("提示", "网络超时", {"好的"}, [&](int) { ++actions; })->show();
+    EXPECT_EQ(shown, (std::vector<QString>{"服务器错误", "网络超时", "服务器错误", "服务器错误",
+                                           "网络超时"}));
+
+    AlertView::visibleAlert()->press(0); // the first "服务器错误" goes
+    alert("提示", "服务器错误");
+    EXPECT_EQ(shown.size(), 6u) << "may show again once the one like it was closed";
+    alert("提示", "网络超时");
+    EXPECT_EQ(shown.size(), 6u) << "still waiting";
+    while (auto visible = AlertView::visibleAlert())
+        visible->press(0);
+    EXPECT_EQ(actions, 1);
+}
+
 TEST_F(AlertViewTest, TheVisibleAlertIsOnTheWindowAndATapOnItsButtonPressesIt) {
     int pressedIndex = -1;
     auto alert =

@@ -114,3 +114,32 @@ TEST_F(NavigationControllerTest, AViewMovedIntoAnotherScreenSurvivesThatScreensE
     ASSERT_TRUE(tab->isViewLoaded());
     EXPECT_EQ(tab->view()->parentWidget(), nullptr);
 }
+
+// A presentation dismissed before it is fully on screen never runs its completion, whether the
+// dismissal slides or not: the dismissal alone sends the events that follow, in the platform's
+// order, and the presenter ends up shown. A presentation left to finish still runs it once.
+TEST_F(NavigationControllerTest, PresentationCutShortRunsNoCompletion) {
+    for (Animated dismissal : {Animated::Yes, Animated::No}) {
+        SCOPED_TRACE(dismissal == Animated::Yes ? "sliding dismissal" : "immediate dismissal");
+        int completions = 0;
+        a->presentViewController(b, Animated::Yes, [&] { ++completions; });
+        clock().advance(kit::ViewController::kPresentationDuration / 2);
+        log.clear();
+        b->dismissViewController(dismissal);
+        clock().advance(1);
+        EXPECT_EQ(completions, 0);
+        EXPECT_EQ(
+            log, (QStringList{"B:willDisappear", "A:willAppear", "A:didAppear", "B:didDisappear"}));
+        EXPECT_FALSE(a->presentedViewController());
+        EXPECT_FALSE(nav->view()->isHidden());
+    }
+
+    int completions = 0;
+    a->presentViewController(b, Animated::Yes, [&] { ++completions; });
+    clock().advance(kit::ViewController::kPresentationDuration);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(nav->view()->isHidden()) << "covered";
+    b->dismissViewController(Animated::No);
+    clock().advance(1);
+    EXPECT_EQ(completions, 1);
+}
