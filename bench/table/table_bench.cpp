@@ -1,11 +1,12 @@
 // Table benchmark: a vehicle list of ROWS rows (default 35,000) in the kit's table view, in the
 // vehicle list popup's frame (270×245 points) with its load-more footer: the time to open it
-// (reloadData, the first frame) and to scroll it to the footer STEP points at a time (default
-// 20, about a frame of a finger's fling), the last frame rendered, and the process's peak
-// resident memory. The cells are the vehicle list's: two labels filled per row, dequeued by
-// identifier.
+// (reloadData, the first frame rendered) and to scroll it to the footer STEP points at a time
+// (default a page, the table's height: every row comes into view once), the last frame
+// rendered, and the process's peak resident memory. With "frames", every step also turns the
+// event loop once and so renders a frame. The cells are the vehicle list's: two labels filled
+// per row, dequeued by identifier.
 //
-// Usage: table_bench [ROWS] [STEP]   (offscreen; built with the project, run by hand)
+// Usage: table_bench [ROWS] [STEP] [frames]   (offscreen; built with the project, run by hand)
 // Prints the figures, the machine's load average and whether they are within the targets
 // (0.5 s to open and scroll, 80 MiB peak).
 #include "kit/ui/Label.h"
@@ -101,9 +102,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 35000;
-    const int step = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int step = argc > 2 ? std::atoi(argv[2]) : 245;
+    const bool everyFrame = argc > 3 && QByteArray(argv[3]) == "frames";
     if (rows < 0 || step <= 0) {
-        std::fprintf(stderr, "usage: table_bench [ROWS] [STEP]\n");
+        std::fprintf(stderr, "usage: table_bench [ROWS] [STEP] [frames]\n");
         return 2;
     }
     const double baseMiB = peakMiB();
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
     long frames = 0;
     for (int y = 0; y < end; y += step) {
         table->setContentOffset(QPoint(0, y));
+        if (everyFrame)
+            QApplication::processEvents();
         ++frames;
     }
     table->setContentOffset(QPoint(0, end));
@@ -142,8 +146,8 @@ int main(int argc, char** argv) {
                              rows * kRowHeight + 44 <= 245;
     const double total = scrolled - start;
     const double peak = peakMiB();
-    std::printf("rows %d, scrolled %ld steps of %d points to offset %d\n", rows, frames, step,
-                table->contentOffset().y());
+    std::printf("rows %d, scrolled %ld steps of %d points to offset %d%s\n", rows, frames, step,
+                table->contentOffset().y(), everyFrame ? ", a frame each" : "");
     std::printf("open %.3f s, scroll %.3f s, open and scroll %.3f s (target %.1f s)\n",
                 opened - start, scrolled - opened, total, kTimeTarget);
     std::printf("cells made %ld, filled %ld; footer at the bottom: %s; frames %dx%d\n",

@@ -42,6 +42,11 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
 TableView::~TableView() {
     if (m_scroll)
         Animation::cancel(m_scroll);
+    // The cells go with the viewport after this table's members: they must no longer reach it.
+    for (auto* cell : viewport()->findChildren<TableViewCell*>(Qt::FindDirectChildrenOnly)) {
+        cell->removeEventFilter(this);
+        cell->disconnect(this);
+    }
 }
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
@@ -251,9 +256,11 @@ void TableView::layoutVisibleRows() {
     if (m_footer)
         m_footer->setGeometry(0, m_tops.back() - offset, size.width(), m_footer->height());
 
-    // Spare reusable cells beyond what a screenful needs are let go.
+    // Reusable cells are hidden; the spare ones beyond what a screenful needs are let go.
     const std::size_t keep = m_visible.size() + kReusableSpare;
     for (auto it = m_reusable.begin(); it != m_reusable.end();) {
+        if (!it->second->isHidden())
+            it->second->hide();
         if (m_reusable.count(it->first) > keep) {
             TableViewCell* spare = it->second;
             it = m_reusable.erase(it);
@@ -266,8 +273,9 @@ void TableView::layoutVisibleRows() {
     m_inLayout = false;
 }
 
+// The cell stays shown until the layout that let it go ends: a cell reused at once for a row
+// that comes into view is never hidden and shown again, which costs more than its filling.
 void TableView::enqueue(TableViewCell* cell) {
-    cell->hide();
     cell->setHighlighted(false);
     m_reusable.emplace(cell->reuseIdentifier(), cell);
 }

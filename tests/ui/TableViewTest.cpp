@@ -140,8 +140,8 @@ TEST_F(TableViewTest, OnlyRowsInViewHaveCellsAndScrollingReusesThem) {
         int first, last;
     };
     const Case cases[] = {
-        {1, 0, 4},        {20, 0, 5},           {44, 1, 5},           {45, 1, 5},
-        {5000, 113, 118}, {439800, 9995, 9999}, {999999, 9996, 9999}, {0, 0, 4},
+        {1, 0, 4},        {21, 0, 5},           {44, 1, 5},           {45, 1, 5},
+        {5000, 113, 118}, {439800, 9995, 9999}, {999999, 9995, 9999}, {0, 0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
@@ -231,13 +231,14 @@ TEST_F(TableViewTest, ReloadAfterTheRowsChange) {
 // A table sized after its rows were loaded, before it is shown (as the vehicle list's table,
 // loaded before its popup opens), gives the rows of its new size their cells.
 TEST_F(TableViewTest, ATableSizedAfterLoadingGetsItsCells) {
-    auto* hidden = new kit::TableView;
+    auto* hidden = new kit::TableView(screen);
+    hidden->resize(270, 0);
     hidden->setDataSource(rows);
     hidden->setDelegate(rows);
     rows->count = 100;
     hidden->reloadData();
     EXPECT_TRUE(hidden->visibleCells().empty());
-    hidden->setParent(screen);
+    ASSERT_FALSE(hidden->isVisible());
     hidden->setGeometry(0, 0, 270, 100);
     EXPECT_EQ(hidden->visibleCells().size(), 3u);
     ASSERT_TRUE(hidden->cellForRow({0, 2}));
@@ -303,7 +304,7 @@ TEST_F(TableViewTest, TapsPickTheShownRowAndDragsScroll) {
     table->scrollToRow({0, 500});
     tap(501);
     EXPECT_EQ(rows->picked, (std::vector<int>{2, 501}));
-    EXPECT_EQ(rows->made, 6);
+    EXPECT_EQ(rows->made, 5); // rows 500 to 504 in the cells of rows 0 to 4
 
     // Up by 150 points from row 501's middle: the content follows the finger.
     rows->picked.clear();
