@@ -1,6 +1,7 @@
 // The controls the phone's scripts name (the table in the README), each tried in a scripted
 // session of the whole application against a freshly started evremote-sim, in this process:
-// tests/app/scripts/controls_session.txt taps the ones no other session taps.
+// tests/app/scripts/controls_session.txt and demo_controls_session.txt tap the ones no other
+// session taps.
 
 #include "tests/app/EndToEndSupport.h"
 
@@ -39,6 +40,11 @@ TEST_P(ScriptControlsEndToEndTest, EveryNamedControlAnswersAScript) {
     EXPECT_EQ(main->carList().size(), 13u);
     EXPECT_EQ(main->outlets().vehicleBtn->title(), QStringLiteral("粤BD20033"));
     EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_P(ScriptControlsEndToEndTest, EveryNamedDemonstrationControlAnswersAScript) {
+    ASSERT_NO_FATAL_FAILURE(launch("demo-controls-"));
+    ASSERT_TRUE(runScript("demo_controls_session.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenMode, ScriptControlsEndToEndTest,
