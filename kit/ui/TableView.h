@@ -47,7 +47,8 @@ public:
 // identifier for the rows that scroll in. reloadData() asks the data source again for the number
 // of rows, the delegate for every row's height and the data source for the cells of the rows in
 // view; the cells shown before become reusable. A finger (the mouse) dragged across the rows
-// scrolls them; the wheel does too. Usable as a Designer promoted widget.
+// scrolls them (a drag that starts on the footer does not); the wheel does too. Usable as a
+// Designer promoted widget.
 class TableView : public QAbstractScrollArea {
     Q_OBJECT
 public:
