@@ -10,6 +10,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
@@ -24,7 +25,13 @@
 
 namespace {
 
-const QStringList kCommands = {"tap", "row", "type", "alert", "wait", "expect", "screenshot"};
+const QStringList kCommands = {"tap",   "row",  "swipe",  "type",
+                               "alert", "wait", "expect", "screenshot"};
+
+// How far apart the points of a swipe's moves are, in points.
+constexpr int kSwipeMoveStep = 10;
+// How far inside the table's visible part a swipe starts and ends, in points.
+constexpr int kSwipeInset = 2;
 
 // What a log line or a message shows in place of a text typed into a field that hides it.
 const QString kHiddenText = QStringLiteral("******");
@@ -160,6 +167,48 @@ void pressAndRelease(QWidget* touched, kit::Window& window, QPoint point) {
     QApplication::sendEvent(receiver, &release);
 }
 
+// A finger pressed at from, moved to to and lifted there (window coordinates). Every event goes
+// to touched, the widget first touched, as a touch stays with the view it began on.
+void drag(QWidget* touched, kit::Window& window, QPoint from, QPoint to) {
+    QPointer<QWidget> receiver(touched);
+    auto send = [&](QEvent::Type type, QPoint point, Qt::MouseButton button,
+                    Qt::MouseButtons buttons) {
+        if (!receiver) // an earlier event took it away
+            return;
+        const QPointF local = receiver->mapFrom(&window, QPointF(point));
+        const QPointF global = window.mapToGlobal(QPointF(point));
+        QMouseEvent event(type, local, QPointF(point), global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(receiver, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    const int steps = std::max(1, std::abs(to.y() - from.y()) / kSwipeMoveStep);
+    for (int i = 1; i <= steps; ++i)
+        send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// Why a finger at the centre of table does not reach it, or nothing when it does.
+QString coveredTable(kit::TableView* table, kit::Window& window) {
+    const auto point = aimAt(table, window);
+    if (!point)
+        return QStringLiteral("the table is out of sight");
+    QWidget* touched = touchedAt(window, *point);
+    if (!touched)
+        return QStringLiteral("the table takes no touch");
+    if (!reaches(touched, table))
+        return QStringLiteral("the table is covered by %1")
+            .arg(describe(coverOver(touched, table)));
+    return {};
+}
+
+// The topmost visible table, or nothing.
+kit::TableView* topmostTable(kit::Window& window) {
+    for (QWidget* w : topDown(window))
+        if (auto* table = qobject_cast<kit::TableView*>(w); table && shown(table, window))
+            return table;
+    return nullptr;
+}
+
 // The controls a finger can reach now, from the top down: name and title of each, and the rows
 // of a table.
 QStringList offeredControls(kit::Window& window) {
@@ -214,7 +263,11 @@ ScriptRunner::parse(const QString& script, const QString& scriptName, QString* e
                            .arg(kCommands.join(QStringLiteral(", "))));
         if (rest.isEmpty())
             return bad(QStringLiteral("missing argument"));
-        if (step.command == QLatin1String("row") || step.command == QLatin1String("wait")) {
+        if (step.command == QLatin1String("swipe")) {
+            if (rest != QLatin1String("up") && rest != QLatin1String("down"))
+                return bad(QStringLiteral("wants up or down"));
+            step.name = rest;
+        } else if (step.command == QLatin1String("row") || step.command == QLatin1String("wait")) {
             bool ok = false;
             step.number = rest.toDouble(&ok);
             if (!ok || step.number < 0 ||
@@ -333,6 +386,10 @@ ScriptRunner::Attempt ScriptRunner::perform(const Step& step) {
             return {Kind::Retry, QStringLiteral("\"%1\" is disabled").arg(step.name)};
         const auto point = aimAt(target, m_window);
         QWidget* touched = point ? touchedAt(m_window, *point) : nullptr;
+        if (!point)
+            return {Kind::Retry,
+                    QStringLiteral("\"%1\" is out of sight (a table shows more with swipe up)")
+                        .arg(step.name)};
         if (!touched)
             return {Kind::Retry, QStringLiteral("\"%1\" takes no touch").arg(step.name)};
         if (!reaches(touched, target))
@@ -344,20 +401,55 @@ ScriptRunner::Attempt ScriptRunner::perform(const Step& step) {
     if (step.command == QLatin1String("row")) {
         if (alert)
             return {Kind::Failed, inTheWay};
-        for (QWidget* w : topDown(m_window)) {
-            auto* table = qobject_cast<kit::TableView*>(w);
-            if (!table || !shown(table, m_window))
-                continue;
-            const int row = int(step.number);
-            if (row >= table->numberOfRows(0))
-                return {
-                    Kind::Retry,
+        kit::TableView* table = topmostTable(m_window);
+        if (!table)
+            return {Kind::Retry, QStringLiteral("no visible table")};
+        const int row = int(step.number);
+        if (row >= table->numberOfRows(0))
+            return {Kind::Retry,
                     QStringLiteral("the topmost table has %1 rows").arg(table->numberOfRows(0))};
-            table->scrollToRow({0, row});
-            table->selectRow({0, row});
-            return {Kind::Done, {}};
-        }
-        return {Kind::Retry, QStringLiteral("no visible table")};
+        if (QString covered = coveredTable(table, m_window); !covered.isEmpty())
+            return {Kind::Retry, covered};
+        // The list scrolls the row to the top as far as it goes; then a finger taps its cell.
+        table->scrollToRow({0, row});
+        kit::TableViewCell* cell = table->cellForRow({0, row});
+        const auto point = cell ? aimAt(cell, m_window) : std::nullopt;
+        if (!point)
+            return {Kind::Retry, QStringLiteral("row %1 is not in sight").arg(row)};
+        QWidget* touched = touchedAt(m_window, *point);
+        if (!reaches(touched, cell))
+            return {Kind::Retry, QStringLiteral("row %1 is covered by %2")
+                                     .arg(row)
+                                     .arg(touched ? describe(coverOver(touched, cell))
+                                                  : QStringLiteral("nothing"))};
+        pressAndRelease(touched, m_window, *point);
+        return {Kind::Done, {}};
+    }
+    if (step.command == QLatin1String("swipe")) {
+        if (alert)
+            return {Kind::Failed, inTheWay};
+        kit::TableView* table = topmostTable(m_window);
+        const auto centre = table ? aimAt(table, m_window) : std::nullopt;
+        if (!centre)
+            return {Kind::Retry, QStringLiteral("no visible table")};
+        if (QString covered = coveredTable(table, m_window); !covered.isEmpty())
+            return {Kind::Retry, covered};
+        // Across the part of the table on the window, from near one edge to near the other.
+        QRect part(table->mapTo(&m_window, QPoint(0, 0)), table->size());
+        for (const QWidget* a = table->parentWidget(); a && a != &m_window; a = a->parentWidget())
+            part &= QRect(a->mapTo(&m_window, QPoint(0, 0)), a->size());
+        part &= m_window.rect();
+        const QPoint low(centre->x(), part.y() + part.height() - kSwipeInset);
+        const QPoint high(centre->x(), part.top() + kSwipeInset);
+        const bool up = step.name == QLatin1String("up");
+        const QPoint from = up ? low : high;
+        QWidget* touched = touchedAt(m_window, from);
+        if (!reaches(touched, table))
+            return {Kind::Retry, QStringLiteral("the table is covered by %1")
+                                     .arg(touched ? describe(coverOver(touched, table))
+                                                  : QStringLiteral("nothing"))};
+        drag(touched, m_window, from, up ? high : low);
+        return {Kind::Done, {}};
     }
     if (step.command == QLatin1String("type")) {
         if (alert)

@@ -20,7 +20,12 @@ class Window;
 //                     object name or visible title is NAME: whatever is on top there gets them,
 //                     so a control under an overlay, a popup, an alert or a presented screen is
 //                     not reached (the step waits for it, then fails naming what covers it)
-//   row N             picks row N (from 0) of the topmost visible table
+//   row N             picks row N (from 0) of the topmost visible table: the table scrolls the
+//                     row to the top as far as it goes, then a finger taps the row's cell (a
+//                     covered table is not reached, as for tap)
+//   swipe up|down     a finger dragged across the topmost visible table, from near its bottom
+//                     edge to near its top (up: the rows move up and later ones come into
+//                     view) or the other way; the rows follow the finger
 //   type NAME TEXT    replaces the text of the field named NAME by typing TEXT through its
 //                     delegate; log lines and messages show TEXT only when the field shows it
 //                     (never for a password field, nor for a field not found)
@@ -39,7 +44,8 @@ public:
     struct Step {
         int line = 0;
         QString command;
-        QString name;      // tap, type, alert, expect: the first argument (all of it but for type)
+        QString
+            name; // tap, type, alert, expect, swipe: the first argument (all of it but for type)
         QString text;      // type: the text typed
         double number = 0; // row, wait
         QString source;    // the line as written

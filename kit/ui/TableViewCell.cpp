@@ -20,6 +20,8 @@ TableViewCell::TableViewCell(Style, const QString& reuseIdentifier, QWidget* par
 }
 
 void TableViewCell::setHighlighted(bool highlighted) {
+    if (highlighted == m_highlighted)
+        return;
     m_highlighted = highlighted;
     update();
 }

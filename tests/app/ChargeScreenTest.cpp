@@ -14,6 +14,7 @@
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/View.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -91,6 +92,7 @@ TEST_F(ChargeScreenTest, PopupIsTheTitledListOfDelays) {
 
     kit::TableView* list = charge->chargeTable();
     ASSERT_TRUE(list);
+    const QPointer<kit::TableView> first(list);
     EXPECT_EQ(list->parentWidget(), content);
     EXPECT_EQ(list->geometry(), QRect(5, 45, 270, 245));
     ASSERT_EQ(list->numberOfRows(0), 8);
@@ -109,7 +111,8 @@ TEST_F(ChargeScreenTest, PopupIsTheTitledListOfDelays) {
     press(*charge, 101);
     settle();
     ASSERT_TRUE(charge->chargeTable());
-    EXPECT_NE(charge->chargeTable(), list);
+    // A new table: the first one is gone (its address may be the new one's) or another.
+    EXPECT_TRUE(!first || charge->chargeTable() != first.data());
 }
 
 struct PickCase {

@@ -32,7 +32,7 @@ struct LettersOnly : kit::TextFieldDelegate {
 };
 
 struct Rows : kit::TableViewDataSource, kit::TableViewDelegate {
-    int numberOfRows(kit::TableView&, int) override { return 3; }
+    int numberOfRows(kit::TableView&, int) override { return count; }
     kit::TableViewCell* cellForRow(kit::TableView& t, const kit::IndexPath& p) override {
         auto* cell = t.dequeueReusableCell("row");
         if (!cell)
@@ -43,6 +43,7 @@ struct Rows : kit::TableViewDataSource, kit::TableViewDelegate {
     void didSelectRow(kit::TableView&, const kit::IndexPath& p) override {
         picked.push_back(p.row);
     }
+    int count = 3;
     std::vector<int> picked;
 };
 
@@ -113,6 +114,7 @@ TEST_F(ScriptRunnerTest, ParseErrorsNameTheLine) {
         {"row -1", "s.txt:1: row -1: wants a row number from 0"},
         {"row 1.5", "s.txt:1: row 1.5: wants a row number from 0"},
         {"wait soon", "s.txt:1: wait soon: wants seconds"},
+        {"swipe left", "s.txt:1: swipe left: wants up or down"},
     };
     for (const auto& [script, message] : cases) {
         const auto [status, text] = run(script);
@@ -132,6 +134,60 @@ TEST_F(ScriptRunnerTest, StepsReachTheControlsTheyName) {
     EXPECT_EQ(loginTaps, 2);
     EXPECT_EQ(field->text(), "abc"); // replaced, the digit refused by the delegate
     EXPECT_EQ(rows->picked, std::vector<int>{2});
+}
+
+// A long list's footer lies out of sight until a finger swipes the rows up; row N scrolls its row
+// into sight and taps it; a covered table takes no swipe.
+TEST_F(ScriptRunnerTest, SwipesScrollTheTopmostTableAsAFingerDoes) {
+    rows->count = 30;
+    table->reloadData();
+    auto* footer = new kit::Button;
+    footer->setTitle("点击加载更多");
+    footer->resize(320, 44);
+    int more = 0;
+    QObject::connect(footer, &kit::Button::touchUpInside, [&] { ++more; });
+    table->setTableFooterView(footer);
+    const int end = 30 * 44 + 44 - 200;
+
+    auto [status, message] = run("tap 点击加载更多");
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(message.startsWith("s.txt:1: tap 点击加载更多: no visible control named or titled "
+                                   "\"点击加载更多\""))
+        << message;
+    EXPECT_EQ(more, 0);
+
+    // A swipe drags the rows from near the table's bottom edge to near its top: about its
+    // height.
+    std::tie(status, message) = run("swipe up");
+    EXPECT_EQ(status, 0) << message;
+    const int swipe = table->contentOffset().y();
+    EXPECT_NEAR(swipe, 200 - 4, 2);
+    std::tie(status, message) = run("swipe up\nswipe up\nswipe up\nswipe up\nswipe up\n"
+                                    "expect 粤B29\ntap 点击加载更多");
+    EXPECT_EQ(status, 0) << message;
+    EXPECT_EQ(table->contentOffset(), QPoint(0, end));
+    EXPECT_EQ(more, 1);
+    EXPECT_TRUE(rows->picked.empty()); // no swipe picked a row
+    std::tie(status, message) = run("swipe down");
+    EXPECT_EQ(status, 0) << message;
+    EXPECT_EQ(table->contentOffset(), QPoint(0, end - swipe));
+
+    std::tie(status, message) = run("row 0\nrow 29\nrow 12");
+    EXPECT_EQ(status, 0) << message;
+    EXPECT_EQ(rows->picked, (std::vector<int>{0, 29, 12}));
+    EXPECT_EQ(table->contentOffset(), QPoint(0, 12 * 44));
+
+    auto* content = new QWidget;
+    content->resize(320, 568);
+    kit::ModalPopup::shared().show(content, kit::Animated::No);
+    clock().advance(0.01);
+    for (const char* step : {"swipe up", "row 3"}) {
+        std::tie(status, message) = run(step);
+        EXPECT_EQ(status, 1) << step;
+        EXPECT_TRUE(message.contains("covered by")) << message;
+    }
+    EXPECT_EQ(table->contentOffset(), QPoint(0, 12 * 44));
+    EXPECT_EQ(rows->picked.size(), 3u);
 }
 
 TEST_F(ScriptRunnerTest, AlertsArePressedByButtonTitleAndBlockTaps) {
