@@ -52,21 +52,21 @@ void KJDemoViewController::loadView() {
     kit::ViewController::loadView();
     std::visit(
         [this](auto& form) {
-            m_outlets = {form.contentView, form.btnView, form.findCarBtn};
+            m_ui = {form.contentView, form.btnView, form.findCarBtn};
             for (kit::Button* tab :
                  {form.tab100, form.tab101, form.tab102, form.tab103, form.tab104, form.tab105})
                 QObject::connect(tab, &kit::Button::touchUpInside, tab,
                                  weakCallback(&KJDemoViewController::btnClick, tab));
         },
         m_form);
-    QObject::connect(m_outlets.findCarBtn, &kit::Button::touchUpInside, m_outlets.findCarBtn,
-                     weakCallback(&KJDemoViewController::findCarBtn, m_outlets.findCarBtn));
+    QObject::connect(m_ui.findCarBtn, &kit::Button::touchUpInside, m_ui.findCarBtn,
+                     weakCallback(&KJDemoViewController::findCarBtn, m_ui.findCarBtn));
 }
 
 // Load
 
 void KJDemoViewController::viewDidLoad() {
-    QWidget* bar = m_outlets.btnView;
+    QWidget* bar = m_ui.btnView;
     bar->move(bar->x(), kTabBarTop);
 
     auto* holder = new QWidget;
@@ -105,7 +105,7 @@ void KJDemoViewController::btnClick(kit::Button* sender) {
     if (!sender)
         return;
     clearContent();
-    for (QWidget* view : subviews(m_outlets.btnView))
+    for (QWidget* view : subviews(m_ui.btnView))
         if (auto* button = qobject_cast<kit::Button*>(view))
             button->setSelected(false);
     sender->setSelected(true);
@@ -117,8 +117,7 @@ void KJDemoViewController::btnClick(kit::Button* sender) {
 void KJDemoViewController::findCarBtn(kit::Button*) {
     clearContent();
     m_findBtnSelect = !m_findBtnSelect;
-    m_outlets.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机")
-                                                   : QStringLiteral("寻车"));
+    m_ui.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机") : QStringLiteral("寻车"));
 
     // The screen is told where to centre before it appears, as it rebuilds the map on appearing.
     if (auto screen = screenForTab(kFindCarTabTag)) {
@@ -143,7 +142,7 @@ void KJDemoViewController::cancelUpdate() {
 
 void KJDemoViewController::showHome() {
     clearContent();
-    for (QWidget* view : subviews(m_outlets.btnView))
+    for (QWidget* view : subviews(m_ui.btnView))
         if (auto* button = qobject_cast<kit::Button*>(view))
             button->setSelected(button->tag() == kHomeTabTag);
     if (auto screen = screenForTab(kHomeTabTag))
@@ -186,10 +185,10 @@ std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag)
 // only when it appears, and would otherwise never show it.
 void KJDemoViewController::clearContent() {
     const bool findCarShown = m_contactVC && m_contactVC->isViewLoaded() &&
-                              m_contactVC->view()->parentWidget() == m_outlets.contentView;
+                              m_contactVC->view()->parentWidget() == m_ui.contentView;
     if (findCarShown)
         m_contactVC->beginAppearanceTransition(false, kit::Animated::No);
-    for (QWidget* view : subviews(m_outlets.contentView))
+    for (QWidget* view : subviews(m_ui.contentView))
         kit::removeFromSuperview(view);
     if (findCarShown)
         m_contactVC->endAppearanceTransition();
@@ -200,8 +199,8 @@ void KJDemoViewController::showInContent(const std::shared_ptr<kit::ViewControll
     const bool findCar = screen == m_contactVC;
     if (findCar)
         screen->beginAppearanceTransition(true, kit::Animated::No);
-    view->setParent(m_outlets.contentView);
-    view->setGeometry(m_outlets.contentView->rect());
+    view->setParent(m_ui.contentView);
+    view->setGeometry(m_ui.contentView->rect());
     view->show();
     if (findCar)
         screen->endAppearanceTransition();
