@@ -53,7 +53,6 @@ void DZBaseViewController::viewDidLoad() {
     auto* about = new kit::Button;
     about->resize(kBarButtonWidth, kBarButtonHeight);
     about->setBackgroundImage(kit::imageNamed(QStringLiteral("ZIV3.png")));
-    about->setTag(kAboutButtonTag);
     kit::setTag(about, kAboutButtonTag);
     about->setObjectName(QStringLiteral("aboutButton"));
     connectAction(about, &DZBaseViewController::showAbount);
@@ -62,7 +61,6 @@ void DZBaseViewController::viewDidLoad() {
     auto* sim = new kit::Button;
     sim->setTitle(QStringLiteral("实名认证"));
     sim->setFont(kit::systemFont(12));
-    sim->setTag(kSimButtonTag);
     kit::setTag(sim, kSimButtonTag);
     const int titleWidth = sim->fontMetrics().horizontalAdvance(sim->title()) + kSimTitlePadding;
     sim->resize(std::max(kBarButtonWidth, titleWidth), kBarButtonHeight);
