@@ -95,8 +95,7 @@ kit::Button* DZBaseViewController::loadMoreView() {
         footer->setTitle(QStringLiteral("加载中..."), kit::ControlState::Selected);
         footer->setTitleColor(Qt::black);
         footer->setFont(kit::systemFont(15));
-        QObject::connect(footer, &kit::Button::touchUpInside, footer,
-                         weakCallback(&DZBaseViewController::loadMore, footer));
+        connectAction(footer, &DZBaseViewController::loadMore, footer);
         m_loadMoreFooter = footer;
     }
     m_loadMoreFooter->setSelected(false);

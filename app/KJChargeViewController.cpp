@@ -47,12 +47,9 @@ KJChargeViewController::~KJChargeViewController() = default;
 
 void KJChargeViewController::loadView() {
     SmsFallbackViewController::loadView();
-    for (kit::Button* button : view()->findChildren<kit::Button*>()) {
-        const int tag = button->tag();
-        if (tag == kDashboardTag || tag == kStartStopTag || tag == kPanelTag)
-            QObject::connect(button, &kit::Button::touchUpInside, button,
-                             weakCallback(&KJChargeViewController::btnClick, button));
-    }
+    for (kit::Button* button :
+         {m_ui.homeButton, m_ui.confirmButton, m_ui.backButton, m_ui.homeButton2})
+        connectAction(button, &KJChargeViewController::btnClick, button);
 }
 
 // Load

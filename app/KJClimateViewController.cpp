@@ -42,8 +42,7 @@ KJClimateViewController::~KJClimateViewController() = default;
 void KJClimateViewController::loadView() {
     SmsFallbackViewController::loadView();
     for (kit::Button* button : {m_ui.btn, m_ui.backButton})
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJClimateViewController::btnClick, button));
+        connectAction(button, &KJClimateViewController::btnClick, button);
 }
 
 // Load

@@ -61,8 +61,7 @@ void KJHomeViewController::loadView() {
     DZBaseViewController::loadView();
     m_changeButton = m_ui.changeButton;
     for (kit::Button* toggle : {m_ui.climateToggle, m_ui.changeButton})
-        QObject::connect(toggle, &kit::Button::touchUpInside, toggle,
-                         weakCallback(&KJHomeViewController::btnClick, toggle));
+        connectAction(toggle, &KJHomeViewController::btnClick, toggle);
 }
 
 // Load

@@ -84,18 +84,16 @@ void KJMainViewController::loadView() {
     DZBaseViewController::loadView();
     // Both forms have the same widgets.
     m_ui = std::visit(
-        [](auto& ui) {
+        [this](auto& ui) {
+            for (kit::Button* tab : {ui.homeTab, ui.chargeTab, ui.climateTab, ui.reportTab,
+                                     ui.findCarTab, ui.preheatTab})
+                connectAction(tab, &KJMainViewController::btnClick, tab);
             return Outlets{ui.contentView, ui.btnView,   ui.titleView,
                            ui.vehicleBtn,  ui.updateBtn, ui.findCarBtn};
         },
         m_form);
-    for (auto* button : m_ui.btnView->findChildren<kit::Button*>(Qt::FindDirectChildrenOnly))
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJMainViewController::btnClick, button));
-    QObject::connect(m_ui.updateBtn, &kit::Button::touchUpInside, m_ui.updateBtn,
-                     weakCallback(&KJMainViewController::updateInfo, m_ui.updateBtn));
-    QObject::connect(m_ui.findCarBtn, &kit::Button::touchUpInside, m_ui.findCarBtn,
-                     weakCallback(&KJMainViewController::findCarBtn, m_ui.findCarBtn));
+    connectAction(m_ui.updateBtn, &KJMainViewController::updateInfo, m_ui.updateBtn);
+    connectAction(m_ui.findCarBtn, &KJMainViewController::findCarBtn, m_ui.findCarBtn);
 }
 
 // Load

@@ -65,8 +65,7 @@ void KJSettingsViewController::loadView() {
     SmsFallbackViewController::loadView();
     for (kit::Button* button : {m_ui.hightStall, m_ui.lowStall, m_ui.cancelButton, m_ui.laterButton,
                                 m_ui.earlierButton, m_ui.backButton, m_ui.year, m_ui.time})
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJSettingsViewController::btnClick, button));
+        connectAction(button, &KJSettingsViewController::btnClick, button);
 }
 
 // Load

@@ -31,12 +31,10 @@ BundleInfoSource& bundleInfoSource() {
 void wireCloseAction(QWidget* view) {
     if (view->property(kCloseActionWired).toBool())
         return;
-    if (auto* button = qobject_cast<kit::Button*>(view))
-        QObject::connect(button, &kit::Button::touchUpInside, button, [] { closeAction(); });
-    else if (auto* plain = qobject_cast<QAbstractButton*>(view))
-        QObject::connect(plain, &QAbstractButton::clicked, plain, [] { closeAction(); });
-    else
+    auto* button = qobject_cast<QAbstractButton*>(view);
+    if (!button)
         return;
+    kit::onTouchUpInside(button, [] { closeAction(); });
     view->setProperty(kCloseActionWired, true);
 }
 

@@ -33,8 +33,7 @@ KJDemoSettingsViewController::~KJDemoSettingsViewController() = default;
 void KJDemoSettingsViewController::loadView() {
     SmsFallbackViewController::loadView();
     for (kit::Button* button : {m_ui.preheatButton, m_ui.delayButton, m_ui.backButton})
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJDemoSettingsViewController::btnClick, button));
+        connectAction(button, &KJDemoSettingsViewController::btnClick, button);
 }
 
 // Load

@@ -55,12 +55,10 @@ void KJDemoViewController::loadView() {
             m_ui = {form.contentView, form.btnView, form.findCarBtn};
             for (kit::Button* tab :
                  {form.tab100, form.tab101, form.tab102, form.tab103, form.tab104, form.tab105})
-                QObject::connect(tab, &kit::Button::touchUpInside, tab,
-                                 weakCallback(&KJDemoViewController::btnClick, tab));
+                connectAction(tab, &KJDemoViewController::btnClick, tab);
         },
         m_form);
-    QObject::connect(m_ui.findCarBtn, &kit::Button::touchUpInside, m_ui.findCarBtn,
-                     weakCallback(&KJDemoViewController::findCarBtn, m_ui.findCarBtn));
+    connectAction(m_ui.findCarBtn, &KJDemoViewController::findCarBtn, m_ui.findCarBtn);
 }
 
 // Load
@@ -74,8 +72,7 @@ void KJDemoViewController::viewDidLoad() {
     auto* backButton = new kit::Button(holder);
     backButton->setGeometry(QRect(QPoint(0, 0), kBackButtonSize));
     backButton->setBackgroundImage(kit::imageNamed(QStringLiteral("back.png")));
-    QObject::connect(backButton, &kit::Button::touchUpInside, backButton,
-                     weakCallback(&KJDemoViewController::back));
+    connectAction(backButton, &KJDemoViewController::back);
     navigationItem().setLeftBarButtonItem(kit::BarButtonItem::customView(holder));
     // The scene's title in the navigation bar.
     setTitle(QStringLiteral("演示体验"));

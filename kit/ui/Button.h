@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <map>
 
 namespace kit {
@@ -96,5 +97,9 @@ private:
     bool m_system = false;
     int m_tag = 0;
 };
+
+// Runs action on every touch-up-inside of button (on every click of a plain Qt button) for as
+// long as the button lives; nothing for no button.
+void onTouchUpInside(QAbstractButton* button, std::function<void()> action);
 
 } // namespace kit

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/WeakCallback.h"
 #include "kit/ui/Animation.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/View.h"
 
@@ -107,6 +108,13 @@ protected:
     }
     template <class Self> std::shared_ptr<Self> self() {
         return std::static_pointer_cast<Self>(shared_from_this());
+    }
+
+    // Wires button's touch-up-inside (see onTouchUpInside) to member of this screen through
+    // weakCallback, with the bound arguments (often the button itself); nothing for no button.
+    template <class Self, class R, class... A, class... Bound>
+    void connectAction(Button* button, R (Self::*member)(A...), Bound&&... bound) {
+        onTouchUpInside(button, weakCallback(member, std::forward<Bound>(bound)...));
     }
 
     // Containers: the parent of a child screen (navigation stacks set it).
