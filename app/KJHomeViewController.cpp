@@ -81,9 +81,7 @@ void KJHomeViewController::viewDidLoad() {
     m_imageView->hide();
 
     // Held weakly by the centre: a dashboard that is gone is never reached.
-    kit::NotificationCenter::defaultCenter().addObserver(
-        weak_from_this(), NotificationName::RefreshDate,
-        weakCallback(&KJHomeViewController::refreshDate));
+    observe(NotificationName::RefreshDate, &KJHomeViewController::refreshDate);
 
     m_ui.distanceLeft->setFont(kit::boldSystemFont(18));
 }

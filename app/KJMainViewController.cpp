@@ -43,11 +43,6 @@ QString textOf(const kit::Value& value) {
     return value.isNothing() || value.isNull() ? QString() : value.description();
 }
 
-// An observer for a handler that does not read the notification.
-template <class F> auto ignoringNotification(F handler) {
-    return [handler = std::move(handler)](const kit::Notification&) { handler(); };
-}
-
 } // namespace
 
 KJMainViewController::KJMainViewController(Layout layout) : m_layout(layout) {
@@ -122,17 +117,11 @@ void KJMainViewController::viewDidLoad() {
     navigationItem().setTitleView(m_ui.titleView);
 
     // Held weakly by the centre: a container that is gone is never reached.
-    auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak_from_this(), NotificationName::KJChargeMessage,
-                       ignoringNotification(weakCallback(&KJMainViewController::cancel)));
-    center.addObserver(weak_from_this(), NotificationName::KJUpdateMessage,
-                       ignoringNotification(weakCallback(&KJMainViewController::cancel)));
-    center.addObserver(weak_from_this(), NotificationName::HiddenNavigationBar,
-                       ignoringNotification(weakCallback(&KJMainViewController::hiddenNavition)));
-    center.addObserver(weak_from_this(), NotificationName::ShowNavigationBar,
-                       ignoringNotification(weakCallback(&KJMainViewController::showNavition)));
-    center.addObserver(weak_from_this(), NotificationName::UpdateTime,
-                       weakCallback(&KJMainViewController::showupdateTime));
+    observe(NotificationName::KJChargeMessage, &KJMainViewController::cancel);
+    observe(NotificationName::KJUpdateMessage, &KJMainViewController::cancel);
+    observe(NotificationName::HiddenNavigationBar, &KJMainViewController::hiddenNavition);
+    observe(NotificationName::ShowNavigationBar, &KJMainViewController::showNavition);
+    observe(NotificationName::UpdateTime, &KJMainViewController::showupdateTime);
 
     // The table moves into every list popup; the container keeps it between them.
     m_carTable = new kit::TableView;

@@ -59,9 +59,8 @@ SmsFallbackViewController::~SmsFallbackViewController() = default;
 void SmsFallbackViewController::viewDidLoad() {
     DZBaseViewController::viewDidLoad();
     if (rowOf(m_member).reportsAndPolls) {
-        kit::NotificationCenter::defaultCenter().addObserver(
-            weak_from_this(), QString::fromLatin1(kit::kApplicationWillTerminateNotification),
-            weakCallback(&SmsFallbackViewController::applicationWillTerminate));
+        observe(QString::fromLatin1(kit::kApplicationWillTerminateNotification),
+                &SmsFallbackViewController::invalidTimer);
     }
 }
 
@@ -232,10 +231,6 @@ QString SmsFallbackViewController::replyText(const kit::Value& answer) {
             replies << text.description();
     }
     return replies.join(QLatin1Char('&'));
-}
-
-void SmsFallbackViewController::applicationWillTerminate(const kit::Notification&) {
-    invalidTimer();
 }
 
 void SmsFallbackViewController::invalidTimer() {

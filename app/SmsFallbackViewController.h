@@ -161,7 +161,6 @@ protected:
 private:
     void messageComposerDidFinish(kit::MessageComposer& composer,
                                   kit::MessageComposeResult result) final;
-    void applicationWillTerminate(const kit::Notification& notification);
     void resetPanels();
     void startReplyPoll();
     void flipCanelORyes();

@@ -82,13 +82,8 @@ void KJDemoViewController::viewDidLoad() {
         showInContent(m_homeVC);
 
     // Held weakly by the centre: a container that is gone is never reached.
-    auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak_from_this(), NotificationName::ChargeMessage,
-                       [cancel = weakCallback(&KJDemoViewController::cancelCharge)](
-                           const kit::Notification&) { cancel(); });
-    center.addObserver(weak_from_this(), NotificationName::UpdateMessage,
-                       [cancel = weakCallback(&KJDemoViewController::cancelUpdate)](
-                           const kit::Notification&) { cancel(); });
+    observe(NotificationName::ChargeMessage, &KJDemoViewController::cancelCharge);
+    observe(NotificationName::UpdateMessage, &KJDemoViewController::cancelUpdate);
 }
 
 // Actions

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/WeakCallback.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Button.h"
@@ -115,6 +116,19 @@ protected:
     template <class Self, class R, class... A, class... Bound>
     void connectAction(Button* button, R (Self::*member)(A...), Bound&&... bound) {
         onTouchUpInside(button, weakCallback(member, std::forward<Bound>(bound)...));
+    }
+    // Observes the notification name on the default centre for as long as this screen lives,
+    // through weakCallback; member takes the notification, or nothing when it does not read it.
+    template <class Self, class R, class... A>
+    void observe(const QString& name, R (Self::*member)(A...)) {
+        static_assert(sizeof...(A) <= 1, "an observer takes the notification or nothing");
+        NotificationCenter::defaultCenter().addObserver(
+            weak_from_this(), name, [callback = weakCallback(member)](const Notification& n) {
+                if constexpr (sizeof...(A) == 0)
+                    callback();
+                else
+                    callback(n);
+            });
     }
 
     // Containers: the parent of a child screen (navigation stacks set it).
