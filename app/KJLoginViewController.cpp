@@ -9,7 +9,6 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
-#include "kit/ui/Storyboard.h"
 #include "service/KJUTilePrject.h"
 #include "service/RequestRecords.h"
 #include "service/VKRequest.h"
@@ -197,7 +196,7 @@ void KJLoginViewController::requestCarDetailWithAutoIDRequestFaile(const VKError
 void KJLoginViewController::pushMainViewController() {
     const QString identifier =
         sceneForScreenMode(SceneId::KJMainViewController, kit::Screen::currentMode());
-    auto container = kit::Storyboard::main().instantiateViewController(identifier);
+    auto container = instantiate<kit::ViewController>(identifier);
     auto navigation = navigationController();
     if (!container || !navigation) {
         qCWarning(lcApp).noquote() << "cannot open the tab container" << identifier;

@@ -17,7 +17,6 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Sleep.h"
-#include "kit/ui/Storyboard.h"
 #include "kit/ui/TableViewCell.h"
 #include "service/KJUTilePrject.h"
 #include "service/RequestRecords.h"
@@ -258,24 +257,28 @@ void KJMainViewController::btnClick(kit::Button* sender) {
         setContactIsContact(false);
         break;
     case Charge:
-        ensure(m_chargeVC, SceneId::KJChargeViewController);
+        if (!m_chargeVC)
+            m_chargeVC = instantiate<KJChargeViewController>(SceneId::KJChargeViewController);
         showInContent(m_chargeVC);
         setUpChargeScreen();
         setContactIsContact(false);
         break;
     case Climate:
-        ensure(m_climateVC, SceneId::KJClimateViewController);
+        if (!m_climateVC)
+            m_climateVC = instantiate<KJClimateViewController>(SceneId::KJClimateViewController);
         showInContent(m_climateVC);
         setUpClimateScreen();
         setContactIsContact(false);
         break;
     case Update:
-        ensure(m_updateVC, SceneId::KJUpdateViewController);
+        if (!m_updateVC)
+            m_updateVC = instantiate<KJUpdateViewController>(SceneId::KJUpdateViewController);
         setContactIsContact(false);
         showInContent(m_updateVC);
         break;
     case Contact:
-        ensure(m_contactVC, SceneId::KJContactViewController);
+        if (!m_contactVC)
+            m_contactVC = instantiate<KJContactViewController>(SceneId::KJContactViewController);
         if (m_contactVC) {
             m_contactVC->setIsReash(true);
             m_contactVC->setIsFindCar(true);
@@ -285,7 +288,8 @@ void KJMainViewController::btnClick(kit::Button* sender) {
         contactAppears();
         break;
     case Settings:
-        ensure(m_settingVC, SceneId::KJSettingsViewController);
+        if (!m_settingVC)
+            m_settingVC = instantiate<KJSettingsViewController>(SceneId::KJSettingsViewController);
         showInContent(m_settingVC);
         setUpSettingsScreen();
         setContactIsContact(false);
@@ -314,7 +318,8 @@ void KJMainViewController::findCarBtn(kit::Button*) {
     m_ui.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机") : QStringLiteral("寻车"));
     if (m_findBtnSelect && m_contactVC)
         m_contactVC->setIsFindCar(true);
-    ensure(m_contactVC, SceneId::KJContactViewController);
+    if (!m_contactVC)
+        m_contactVC = instantiate<KJContactViewController>(SceneId::KJContactViewController);
     if (!m_contactVC)
         return;
     m_contactVC->setIsReash(true);
@@ -416,15 +421,9 @@ void KJMainViewController::showInContent(const std::shared_ptr<kit::ViewControll
     view->show();
 }
 
-template <class Screen>
-void KJMainViewController::ensure(std::shared_ptr<Screen>& field, QLatin1String scene) {
-    if (!field)
-        field = std::dynamic_pointer_cast<Screen>(
-            kit::Storyboard::main().instantiateViewController(QString(scene)));
-}
-
 void KJMainViewController::ensureHome() {
-    ensure(m_homeVC, SceneId::KJHomeViewController);
+    if (!m_homeVC)
+        m_homeVC = instantiate<KJHomeViewController>(SceneId::KJHomeViewController);
 }
 
 void KJMainViewController::postRefreshDate() {

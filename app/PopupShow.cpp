@@ -6,7 +6,6 @@
 #include "kit/foundation/Log.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Nib.h"
-#include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 #include "resources/BundleInfo.h"
@@ -64,8 +63,8 @@ void showWithNoBtnContentView(QWidget* contentView, kit::Animated animated) {
 }
 
 void closeAction() {
-    auto screen =
-        kit::Storyboard::main().instantiateViewController(SceneId::KJUpdatePasswordViewController);
+    auto screen = kit::ViewController::instantiate<kit::ViewController>(
+        SceneId::KJUpdatePasswordViewController);
     auto root = kit::ModalPopup::shared().rootViewController();
     if (!screen || !root)
         return;

@@ -13,7 +13,6 @@
 #include "kit/ui/Image.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
-#include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
 #include "service/KJUTilePrject.h"
 
@@ -21,16 +20,6 @@ namespace {
 
 // The back button and the view that holds it in the navigation bar.
 constexpr QSize kBackButtonSize(40, 24);
-
-// A new screen of a scene as T; nothing (with the storyboard's log line) when the scene is not
-// registered or makes another class.
-template <class T> std::shared_ptr<T> make(QLatin1String scene) {
-    auto screen =
-        std::dynamic_pointer_cast<T>(kit::Storyboard::main().instantiateViewController(scene));
-    if (!screen)
-        qCWarning(lcApp).noquote() << "demonstration: no screen for" << scene;
-    return screen;
-}
 
 // The direct subviews of view.
 QList<QWidget*> subviews(QWidget* view) {
@@ -77,7 +66,7 @@ void KJDemoViewController::viewDidLoad() {
     // The scene's title in the navigation bar.
     setTitle(QStringLiteral("演示体验"));
 
-    m_homeVC = make<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
+    m_homeVC = instantiate<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
     if (m_homeVC)
         showInContent(m_homeVC);
 
@@ -145,27 +134,31 @@ std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag)
     switch (tag) {
     case kHomeTabTag:
         if (!m_homeVC)
-            m_homeVC = make<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
+            m_homeVC = instantiate<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
         return m_homeVC;
     case kChargeTabTag:
         if (!m_chargeVC)
-            m_chargeVC = make<KJDemoChargeViewController>(SceneId::KJDemoChargeViewController);
+            m_chargeVC =
+                instantiate<KJDemoChargeViewController>(SceneId::KJDemoChargeViewController);
         return m_chargeVC;
     case kClimateTabTag:
         if (!m_climateVC)
-            m_climateVC = make<KJDemoClimateViewController>(SceneId::KJDemoClimateViewController);
+            m_climateVC =
+                instantiate<KJDemoClimateViewController>(SceneId::KJDemoClimateViewController);
         return m_climateVC;
     case kReportTabTag:
         if (!m_updateVC)
-            m_updateVC = make<KJDemoUpdateViewController>(SceneId::KJDemoUpdateViewController);
+            m_updateVC =
+                instantiate<KJDemoUpdateViewController>(SceneId::KJDemoUpdateViewController);
         return m_updateVC;
     case kFindCarTabTag:
         if (!m_contactVC)
-            m_contactVC = make<kit::ViewController>(SceneId::KJDemoContactViewController);
+            m_contactVC = instantiate<kit::ViewController>(SceneId::KJDemoContactViewController);
         return m_contactVC;
     case kPreheatTabTag:
         // A new pre-heat screen at every press; a reply poll the previous one started goes on.
-        m_settingVC = make<KJDemoSettingsViewController>(SceneId::KJDemoSettingsViewController);
+        m_settingVC =
+            instantiate<KJDemoSettingsViewController>(SceneId::KJDemoSettingsViewController);
         return m_settingVC;
     default:
         return nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/WeakCallback.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationItem.h"
+#include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
 
 #include <QString>
@@ -82,6 +84,16 @@ public:
     // them to the screens they show.
     void beginAppearanceTransition(bool appearing, Animated animated);
     void endAppearanceTransition();
+
+    // A new screen of the main storyboard's scene as T: nothing, with a log line, when the
+    // storyboard has no such scene or the scene makes another class.
+    template <class T> static std::shared_ptr<T> instantiate(const QString& scene) {
+        auto made = Storyboard::main().instantiateViewController(scene);
+        auto screen = std::dynamic_pointer_cast<T>(made);
+        if (made && !screen)
+            qCWarning(lcKit).noquote() << "scene" << scene << "makes another class";
+        return screen;
+    }
 
     // Set by the storyboard on the controllers it makes.
     void setStoryboardIdentifier(const QString& identifier) { m_storyboardIdentifier = identifier; }
