@@ -15,10 +15,6 @@ namespace {
 constexpr int kCancelRow = -1;
 constexpr int kNowRow = 0;
 
-void alert(const QString& message) {
-    KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
-}
-
 } // namespace
 
 const QString KJChargeViewController::kPopupTitle = QStringLiteral("请选择充电延迟时间");
@@ -172,7 +168,7 @@ void KJChargeViewController::showPanel2() {
 
 void KJChargeViewController::chargeNowRequestFinish(const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("充电已经开始！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("充电已经开始！"));
         showPanel2();
         return;
     }
@@ -186,20 +182,20 @@ void KJChargeViewController::chargeNowRequestFaile(const VKError&) {}
 // gets "执行失败！" instead.
 void KJChargeViewController::delayChargeRequestFinish(const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("执行成功！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("执行成功！"));
         return;
     }
     if (smsFallbackTests(MissingSim::Passes) != FallbackStep::Composer)
         setChagestatus(QStringLiteral("0"));
     else
-        alert(QStringLiteral("执行失败！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("执行失败！"));
 }
 
 void KJChargeViewController::delayChargeRequestFaile(const VKError&) {}
 
 void KJChargeViewController::stopChargingRequestFinish(const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("充电已经结束！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("充电已经结束！"));
         showPanel2();
         return;
     }

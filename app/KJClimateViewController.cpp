@@ -25,10 +25,6 @@ constexpr int kRowTextPrefix = 2;
 constexpr float kFullCharge = 200.0f;
 constexpr float kSegments = 12.0f;
 
-void alert(const QString& message) {
-    KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
-}
-
 } // namespace
 
 KJClimateViewController::KJClimateViewController()
@@ -173,14 +169,14 @@ void KJClimateViewController::hiddenOrShowKT(bool flag) {
 void KJClimateViewController::makeVehicleAirConditionTemperatureRequestFinish(
     const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("数据上报成功！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("数据上报成功！"));
         m_ui.view2->show();
         m_ui.view1->hide();
         m_climatestatus = kOn;
         return;
     }
     if (smsFallbackTests(MissingSim::Passes) == FallbackStep::Composer) {
-        alert(QStringLiteral("数据上报失败！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("数据上报失败！"));
         hiddenOrShowKT(true);
     }
 }
@@ -193,7 +189,7 @@ void KJClimateViewController::closeClimateRequestFinish(const kit::Value& answer
         m_ui.view2->show();
         m_ui.view1->hide();
         m_climatestatus = kOff;
-        alert(QStringLiteral("空调已经关闭！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("空调已经关闭！"));
         return;
     }
     hiddenOrShowKT(false);

@@ -42,10 +42,6 @@ LevelTexts textsOf(KJSettingsViewController::Level level) {
                : LevelTexts{"20", "l", "热管理低档预约开启！"};
 }
 
-void alert(const QString& message) {
-    KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
-}
-
 // A field of moment, formatted with pattern and read as a whole number.
 qint32 field(const QDateTime& moment, const char* pattern) {
     return kit::Value(kit::DateFormatter(QString::fromLatin1(pattern)).string(moment)).intValue();
@@ -311,7 +307,7 @@ void KJSettingsViewController::book(Level level) {
         kit::Value(m_stringIntday).intValue(), kit::Value(m_stringInthour).intValue(),
         kit::Value(m_stringIntmin).intValue()};
     if (!bookingDelay(picked, now)) {
-        alert(kTooLate);
+        KJUTilePrject::showAlertView(kAlertTitle, kTooLate);
         return;
     }
 
@@ -358,7 +354,7 @@ void KJSettingsViewController::hiddenOrShowKT(bool flag) {
 
 void KJSettingsViewController::bookingAnswer(Level level, const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QString::fromUtf8(textsOf(level).confirmed));
+        KJUTilePrject::showAlertView(kAlertTitle, QString::fromUtf8(textsOf(level).confirmed));
         return;
     }
     if (smsFallbackTests() == FallbackStep::Composer) {
@@ -373,7 +369,7 @@ void KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFinish(
 }
 
 void KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFaile(const VKError&) {
-    alert(QStringLiteral("无法进行远程控制！"));
+    KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("无法进行远程控制！"));
 }
 
 void KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFinish(
@@ -385,7 +381,7 @@ void KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFaile(const
 
 void KJSettingsViewController::stopHeatMrgdRequestFinish(const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("热管理已经关闭！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("热管理已经关闭！"));
         return;
     }
     textMessageFallback();
