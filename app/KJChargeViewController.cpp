@@ -107,7 +107,7 @@ void KJChargeViewController::showAction() {
 void KJChargeViewController::stopCharging() {
     KJStopChargingRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJChargeViewController::stopChargingRequestFinish),
         keepingCallback(&KJChargeViewController::stopChargingRequestFaile));
@@ -138,7 +138,7 @@ void KJChargeViewController::didSelectRow(kit::TableView&, const kit::IndexPath&
     if (delay == kNowRow) {
         KJChargingRequest record;
         record.setVehicleSMSContextInfo_devicePID(
-            KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+            KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
         VKRequest::shareInstance().requestWithParamter(
             record, nullptr, keepingCallback(&KJChargeViewController::chargeNowRequestFinish),
             keepingCallback(&KJChargeViewController::chargeNowRequestFaile));
@@ -146,7 +146,7 @@ void KJChargeViewController::didSelectRow(kit::TableView&, const kit::IndexPath&
         KJVehicleDelayChargeRequest record;
         record.setVehicleSMSContextInfo_delaySeconds(QString::number(delay));
         record.setVehicleSMSContextInfo_devicePID(
-            KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+            KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
         VKRequest::shareInstance().requestWithParamter(
             record, nullptr, keepingCallback(&KJChargeViewController::delayChargeRequestFinish),
             keepingCallback(&KJChargeViewController::delayChargeRequestFaile));

@@ -137,7 +137,7 @@ void KJClimateViewController::makeVehicleAirConditionTemperature(const QString&)
     KJMakeVehicleAirConditionTemperatureRequest record;
     record.setVehicleSMSContextInfo_temperature(kTemperature);
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr,
         keepingCallback(&KJClimateViewController::makeVehicleAirConditionTemperatureRequestFinish),
@@ -147,7 +147,7 @@ void KJClimateViewController::makeVehicleAirConditionTemperature(const QString&)
 void KJClimateViewController::closeClimate() {
     KJCloseClimateRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJClimateViewController::closeClimateRequestFinish),
         keepingCallback(&KJClimateViewController::closeClimateRequestFaile));

@@ -6,7 +6,6 @@
 #include "kit/components/GifView.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/foundation/Preferences.h"
 #include "kit/foundation/Timer.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Button.h"
@@ -161,15 +160,14 @@ void KJHomeViewController::storeReport() {
     KJUTilePrject::saveDataToUserDefaulter(m_detailDic["bmsCopyright"], KJPreferenceKey::cpright);
 
     // Stored only when the report has them; a JSON null counts as absent.
-    auto& store = kit::Preferences::standard();
     for (const QLatin1String key :
          {KJPreferenceKey::airControllerStatus, KJPreferenceKey::hotMrgModeState,
           KJPreferenceKey::chargingStep}) {
         const kit::Value value = m_detailDic[QString(key)];
         if (!value.isNothing() && !value.isNull())
-            store.setObject(value, key);
+            KJUTilePrject::setObject(value, key);
     }
-    store.synchronize();
+    KJUTilePrject::synchronize();
 }
 
 void KJHomeViewController::showReport() {
@@ -213,7 +211,7 @@ void KJHomeViewController::publishReport() {
 
 void KJHomeViewController::showSOCImg(const kit::Value& soc) {
     const QString text = soc.isNothing() ? QStringLiteral("255") : soc.description();
-    kit::Preferences::standard().setObject(text, KJPreferenceKey::soc);
+    KJUTilePrject::setObject(text, KJPreferenceKey::soc);
 
     hideSegments();
     m_num = 0;

@@ -32,11 +32,6 @@ constexpr auto kListTitleBandStyle = "background-color: #1f2933; border-radius: 
 constexpr double kSimLabelPoints = 13;
 constexpr double kListTitlePoints = 17;
 
-// A stored value formatted as "%@": "(null)" when absent, which matches no compared value.
-QString storedFormatted(const QString& key) {
-    return KJUTilePrject::receiveValueForKey(key).description();
-}
-
 // A value for a title or a label: its text, a number's decimal text, empty for none or null.
 QString textOf(const kit::Value& value) {
     return value.isNothing() || value.isNull() ? QString() : value.description();
@@ -330,7 +325,7 @@ void KJMainViewController::findCarBtn(kit::Button*) {
 
 void KJMainViewController::showupdateTime(const kit::Notification&) {
     m_ui.updateBtn->setTitle(QStringLiteral("     最新上报 "));
-    const QString connectType = storedFormatted(KJPreferenceKey::connectType);
+    const QString connectType = KJUTilePrject::stringForKey(KJPreferenceKey::connectType).text();
     const bool reachable = connectType == QLatin1String("1") || connectType == QLatin1String("3");
     m_ui.vehicleBtn->setTitleColor(reachable ? kReachableColor : kUnreachableColor);
 }
@@ -428,13 +423,13 @@ void KJMainViewController::ensureHome() {
 
 void KJMainViewController::postRefreshDate() {
     kit::NotificationCenter::defaultCenter().post(
-        NotificationName::RefreshDate, KJUTilePrject::receiveTextForKey(KJPreferenceKey::autoID));
+        NotificationName::RefreshDate, KJUTilePrject::stringForKey(KJPreferenceKey::autoID));
 }
 
 void KJMainViewController::setUpChargeScreen() {
     if (!m_chargeVC)
         return;
-    const QString step = storedFormatted(KJPreferenceKey::chargingStep);
+    const QString step = KJUTilePrject::stringForKey(KJPreferenceKey::chargingStep).text();
     const bool charging = step == QLatin1String("1") || step == QLatin1String("2");
     m_chargeVC->view2()->hide();
     m_chargeVC->view1()->show();
@@ -450,7 +445,8 @@ void KJMainViewController::setUpClimateScreen() {
         return;
     m_climateVC->view2()->hide();
     m_climateVC->view1()->show();
-    const bool on = storedFormatted(KJPreferenceKey::airControllerStatus) == QLatin1String("1");
+    const bool on = KJUTilePrject::stringForKey(KJPreferenceKey::airControllerStatus).text() ==
+                    QLatin1String("1");
     m_climateVC->img()->setVisible(!on);
     if (auto* animated = m_climateVC->imageView())
         animated->setVisible(on);
@@ -461,7 +457,8 @@ void KJMainViewController::setUpClimateScreen() {
 void KJMainViewController::setUpSettingsScreen() {
     if (!m_settingVC)
         return;
-    const bool off = storedFormatted(KJPreferenceKey::hotMrgModeState) == QLatin1String("0");
+    const bool off =
+        KJUTilePrject::stringForKey(KJPreferenceKey::hotMrgModeState).text() == QLatin1String("0");
     m_settingVC->view2()->setVisible(!off);
     m_settingVC->view3()->hide();
     m_settingVC->view1()->setVisible(off);

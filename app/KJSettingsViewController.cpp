@@ -95,9 +95,7 @@ void KJSettingsViewController::viewWillAppear(kit::Animated animated) {
 // A stored value of 1 to 15 has a one-digit text, from which no two-character type can be read:
 // such a vehicle keeps its booking controls.
 void KJSettingsViewController::checkVehicleType() {
-    const kit::Value stored = KJUTilePrject::receiveValueForKey(KJPreferenceKey::cpright);
-    const qint64 cpright =
-        stored.isNothing() ? 0 : kit::Value(stored.description()).longLongValue();
+    const qint64 cpright = KJUTilePrject::stringForKey(KJPreferenceKey::cpright).longLongValue();
     if (cpright != 0) {
         const QString hex = stringWithHexNumber(quint64(cpright));
         if (hex.size() >= kCarTypePrefixLength) {
@@ -294,7 +292,7 @@ std::optional<qint32> KJSettingsViewController::bookingDelay(const Picked& picke
 void KJSettingsViewController::book(Level level) {
     KJMakeVehicleAirConditionHeatMrgdRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
 
     resetShownTime();
@@ -333,7 +331,7 @@ void KJSettingsViewController::book(Level level) {
 void KJSettingsViewController::stopHeatMrgd() {
     KJStopVehicleAirConditionHeatMrgdRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJSettingsViewController::stopHeatMrgdRequestFinish),

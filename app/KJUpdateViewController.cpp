@@ -49,7 +49,7 @@ void KJUpdateViewController::btnClick(kit::Button* sender) {
 void KJUpdateViewController::vehicleReports() {
     KJUpdateViewRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJUpdateViewController::vehicleReportsRequestFinish),

@@ -108,7 +108,7 @@ void KJDemoViewController::findCarBtn(kit::Button*) {
     }
 
     kit::NotificationCenter::defaultCenter().post(
-        NotificationName::RefreshDate, KJUTilePrject::receiveTextForKey(KJPreferenceKey::autoID));
+        NotificationName::RefreshDate, KJUTilePrject::stringForKey(KJPreferenceKey::autoID));
 }
 
 void KJDemoViewController::cancelCharge() {
