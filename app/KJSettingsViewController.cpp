@@ -42,11 +42,6 @@ LevelTexts textsOf(KJSettingsViewController::Level level) {
                : LevelTexts{"20", "l", "热管理低档预约开启！"};
 }
 
-// A field of moment, formatted with pattern and read as a whole number.
-qint32 field(const QDateTime& moment, const char* pattern) {
-    return kit::Value(kit::DateFormatter(QString::fromLatin1(pattern)).string(moment)).intValue();
-}
-
 } // namespace
 
 KJSettingsViewController::KJSettingsViewController()
@@ -296,10 +291,11 @@ void KJSettingsViewController::book(Level level) {
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
 
     resetShownTime();
-    // One reading of the clock, so that the fields cannot straddle a minute or midnight.
+    // One reading of the clock (already in the phone's zone), so that the fields cannot
+    // straddle a minute or midnight.
     const QDateTime moment = kit::Clock::current().now();
-    const Picked now{field(moment, "yyyy"), field(moment, "MM"), field(moment, "dd"),
-                     field(moment, "HH"), field(moment, "mm")};
+    const Picked now{moment.date().year(), moment.date().month(), moment.date().day(),
+                     moment.time().hour(), moment.time().minute()};
     const Picked picked{
         kit::Value(m_stringIntyear).intValue(), kit::Value(m_stringIntmonth).intValue(),
         kit::Value(m_stringIntday).intValue(), kit::Value(m_stringInthour).intValue(),
