@@ -15,6 +15,7 @@
 #include "service/VKRequest.h"
 #include "service/VKResponse.h"
 
+#include <QList>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -26,15 +27,14 @@ constexpr int kBarButtonHeight = 23;
 // The room the SIM button's title needs around it, in points.
 constexpr int kSimTitlePadding = 4;
 
-// The first count characters of text, never splitting a character made of two UTF-16 units.
+// The first count characters of text, never splitting a character made of two UTF-16 units (a
+// lone surrogate counts as one character): as many UTF-16 units as Qt's decoding of text gives
+// for its first count code points.
 QString firstCharacters(const QString& text, int count) {
-    qsizetype end = 0;
-    for (int n = 0; n < count && end < text.size(); ++n)
-        end += (text.at(end).isHighSurrogate() && end + 1 < text.size() &&
-                text.at(end + 1).isLowSurrogate())
-                   ? 2
-                   : 1;
-    return text.left(end);
+    const QList<uint> characters = text.toUcs4();
+    const qsizetype n = std::min<qsizetype>(count, characters.size());
+    const auto* first = reinterpret_cast<const char32_t*>(characters.constData());
+    return text.left(QString::fromUcs4(first, n).size());
 }
 
 } // namespace
