@@ -252,28 +252,24 @@ void KJMainViewController::btnClick(kit::Button* sender) {
         setContactIsContact(false);
         break;
     case Charge:
-        if (!m_chargeVC)
-            m_chargeVC = instantiate<KJChargeViewController>(SceneId::KJChargeViewController);
+        instantiate(m_chargeVC, SceneId::KJChargeViewController);
         showInContent(m_chargeVC);
         setUpChargeScreen();
         setContactIsContact(false);
         break;
     case Climate:
-        if (!m_climateVC)
-            m_climateVC = instantiate<KJClimateViewController>(SceneId::KJClimateViewController);
+        instantiate(m_climateVC, SceneId::KJClimateViewController);
         showInContent(m_climateVC);
         setUpClimateScreen();
         setContactIsContact(false);
         break;
     case Update:
-        if (!m_updateVC)
-            m_updateVC = instantiate<KJUpdateViewController>(SceneId::KJUpdateViewController);
+        instantiate(m_updateVC, SceneId::KJUpdateViewController);
         setContactIsContact(false);
         showInContent(m_updateVC);
         break;
     case Contact:
-        if (!m_contactVC)
-            m_contactVC = instantiate<KJContactViewController>(SceneId::KJContactViewController);
+        instantiate(m_contactVC, SceneId::KJContactViewController);
         if (m_contactVC) {
             m_contactVC->setIsReash(true);
             m_contactVC->setIsFindCar(true);
@@ -283,8 +279,7 @@ void KJMainViewController::btnClick(kit::Button* sender) {
         contactAppears();
         break;
     case Settings:
-        if (!m_settingVC)
-            m_settingVC = instantiate<KJSettingsViewController>(SceneId::KJSettingsViewController);
+        instantiate(m_settingVC, SceneId::KJSettingsViewController);
         showInContent(m_settingVC);
         setUpSettingsScreen();
         setContactIsContact(false);
@@ -313,8 +308,7 @@ void KJMainViewController::findCarBtn(kit::Button*) {
     m_ui.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机") : QStringLiteral("寻车"));
     if (m_findBtnSelect && m_contactVC)
         m_contactVC->setIsFindCar(true);
-    if (!m_contactVC)
-        m_contactVC = instantiate<KJContactViewController>(SceneId::KJContactViewController);
+    instantiate(m_contactVC, SceneId::KJContactViewController);
     if (!m_contactVC)
         return;
     m_contactVC->setIsReash(true);
@@ -417,8 +411,7 @@ void KJMainViewController::showInContent(const std::shared_ptr<kit::ViewControll
 }
 
 void KJMainViewController::ensureHome() {
-    if (!m_homeVC)
-        m_homeVC = instantiate<KJHomeViewController>(SceneId::KJHomeViewController);
+    instantiate(m_homeVC, SceneId::KJHomeViewController);
 }
 
 void KJMainViewController::postRefreshDate() {

@@ -133,28 +133,15 @@ void KJDemoViewController::showHome() {
 std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag) {
     switch (tag) {
     case kHomeTabTag:
-        if (!m_homeVC)
-            m_homeVC = instantiate<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
-        return m_homeVC;
+        return instantiate(m_homeVC, SceneId::KJDemoHomeViewController);
     case kChargeTabTag:
-        if (!m_chargeVC)
-            m_chargeVC =
-                instantiate<KJDemoChargeViewController>(SceneId::KJDemoChargeViewController);
-        return m_chargeVC;
+        return instantiate(m_chargeVC, SceneId::KJDemoChargeViewController);
     case kClimateTabTag:
-        if (!m_climateVC)
-            m_climateVC =
-                instantiate<KJDemoClimateViewController>(SceneId::KJDemoClimateViewController);
-        return m_climateVC;
+        return instantiate(m_climateVC, SceneId::KJDemoClimateViewController);
     case kReportTabTag:
-        if (!m_updateVC)
-            m_updateVC =
-                instantiate<KJDemoUpdateViewController>(SceneId::KJDemoUpdateViewController);
-        return m_updateVC;
+        return instantiate(m_updateVC, SceneId::KJDemoUpdateViewController);
     case kFindCarTabTag:
-        if (!m_contactVC)
-            m_contactVC = instantiate<kit::ViewController>(SceneId::KJDemoContactViewController);
-        return m_contactVC;
+        return instantiate(m_contactVC, SceneId::KJDemoContactViewController);
     case kPreheatTabTag:
         // A new pre-heat screen at every press; a reply poll the previous one started goes on.
         m_settingVC =

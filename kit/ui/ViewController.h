@@ -94,6 +94,13 @@ public:
             qCWarning(lcKit).noquote() << "scene" << scene << "makes another class";
         return screen;
     }
+    // field's screen, made first with instantiate<T>(scene) when field holds none.
+    template <class T>
+    static const std::shared_ptr<T>& instantiate(std::shared_ptr<T>& field, const QString& scene) {
+        if (!field)
+            field = instantiate<T>(scene);
+        return field;
+    }
 
     // Set by the storyboard on the controllers it makes.
     void setStoryboardIdentifier(const QString& identifier) { m_storyboardIdentifier = identifier; }
