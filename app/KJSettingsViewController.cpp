@@ -308,20 +308,15 @@ void KJSettingsViewController::book(Level level) {
     const LevelTexts texts = textsOf(level);
     record.setDelaySeconds(QString::fromLatin1(texts.delaySeconds));
     record.setLevel(QString::fromLatin1(texts.level));
-    if (level == Level::High)
-        VKRequest::shareInstance().requestWithParamter(
-            record, nullptr,
-            keepingCallback(
-                &KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFinish),
-            keepingCallback(
-                &KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFaile));
-    else
-        VKRequest::shareInstance().requestWithParamter(
-            record, nullptr,
-            keepingCallback(
-                &KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFinish),
-            keepingCallback(
-                &KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFaile));
+    const bool high = level == Level::High;
+    const auto finish =
+        high ? &KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFinish
+             : &KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFinish;
+    const auto faile = high
+                           ? &KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFaile
+                           : &KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFaile;
+    VKRequest::shareInstance().requestWithParamter(record, nullptr, keepingCallback(finish),
+                                                   keepingCallback(faile));
 }
 
 void KJSettingsViewController::stopHeatMrgd() {
