@@ -1,6 +1,7 @@
 #include "app/KJMainViewController.h"
 
 #include "app/AppNames.h"
+#include "app/BackBarButton.h"
 #include "app/KJChargeViewController.h"
 #include "app/KJClimateViewController.h"
 #include "app/KJContactViewController.h"
@@ -13,7 +14,6 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Font.h"
-#include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Sleep.h"
@@ -95,13 +95,7 @@ void KJMainViewController::viewDidLoad() {
 
     m_ui.btnView->move(m_ui.btnView->x(), kTabBarTop);
 
-    auto* backView = new QWidget;
-    backView->resize(kBackButtonSize);
-    auto* backButton = new kit::Button(backView);
-    backButton->setGeometry(QRect(QPoint(0, 0), kBackButtonSize));
-    backButton->setBackgroundImage(kit::imageNamed(QStringLiteral("back.png")));
-    connectAction(backButton, &KJMainViewController::back);
-    navigationItem().setLeftBarButtonItem(kit::BarButtonItem::customView(backView));
+    connectAction(setBackBarButton(navigationItem(), kBackButtonSize), &KJMainViewController::back);
 
     // The title view holds the vehicle button (tag 100) above the latest-report and find-car
     // buttons.

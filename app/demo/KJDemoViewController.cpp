@@ -1,6 +1,7 @@
 #include "app/demo/KJDemoViewController.h"
 
 #include "app/AppNames.h"
+#include "app/BackBarButton.h"
 #include "app/demo/KJDemoChargeViewController.h"
 #include "app/demo/KJDemoClimateViewController.h"
 #include "app/demo/KJDemoFindCarScreen.h"
@@ -10,7 +11,6 @@
 
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/ui/Image.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/View.h"
@@ -56,13 +56,7 @@ void KJDemoViewController::viewDidLoad() {
     QWidget* bar = m_ui.btnView;
     bar->move(bar->x(), kTabBarTop);
 
-    auto* holder = new QWidget;
-    holder->resize(kBackButtonSize);
-    auto* backButton = new kit::Button(holder);
-    backButton->setGeometry(QRect(QPoint(0, 0), kBackButtonSize));
-    backButton->setBackgroundImage(kit::imageNamed(QStringLiteral("back.png")));
-    connectAction(backButton, &KJDemoViewController::back);
-    navigationItem().setLeftBarButtonItem(kit::BarButtonItem::customView(holder));
+    connectAction(setBackBarButton(navigationItem(), kBackButtonSize), &KJDemoViewController::back);
     // The scene's title in the navigation bar.
     setTitle(QStringLiteral("演示体验"));
 
