@@ -15,6 +15,7 @@
 #include "service/VKRequest.h"
 #include "service/VKResponse.h"
 
+#include <QList>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -26,15 +27,14 @@ constexpr int kBarButtonHeight = 23;
 // The room the SIM button's title needs around it, in points.
 constexpr int kSimTitlePadding = 4;
 
-// The first count characters of text, never splitting a character made of two UTF-16 units.
+// The first count characters of text, never splitting a character made of two UTF-16 units (a
+// lone surrogate counts as one character): as many UTF-16 units as Qt's decoding of text gives
+// for its first count code points.
 QString firstCharacters(const QString& text, int count) {
-    qsizetype end = 0;
-    for (int n = 0; n < count && end < text.size(); ++n)
-        end += (text.at(end).isHighSurrogate() && end + 1 < text.size() &&
-                text.at(end + 1).isLowSurrogate())
-                   ? 2
-                   : 1;
-    return text.left(end);
+    const QList<uint> characters = text.toUcs4();
+    const qsizetype n = std::min<qsizetype>(count, characters.size());
+    const auto* first = reinterpret_cast<const char32_t*>(characters.constData());
+    return text.left(QString::fromUcs4(first, n).size());
 }
 
 } // namespace
@@ -53,7 +53,6 @@ void DZBaseViewController::viewDidLoad() {
     auto* about = new kit::Button;
     about->resize(kBarButtonWidth, kBarButtonHeight);
     about->setBackgroundImage(kit::imageNamed(QStringLiteral("ZIV3.png")));
-    about->setTag(kAboutButtonTag);
     kit::setTag(about, kAboutButtonTag);
     about->setObjectName(QStringLiteral("aboutButton"));
     connectAction(about, &DZBaseViewController::showAbount);
@@ -62,7 +61,6 @@ void DZBaseViewController::viewDidLoad() {
     auto* sim = new kit::Button;
     sim->setTitle(QStringLiteral("实名认证"));
     sim->setFont(kit::systemFont(12));
-    sim->setTag(kSimButtonTag);
     kit::setTag(sim, kSimButtonTag);
     const int titleWidth = sim->fontMetrics().horizontalAdvance(sim->title()) + kSimTitlePadding;
     sim->resize(std::max(kBarButtonWidth, titleWidth), kBarButtonHeight);
@@ -97,8 +95,7 @@ kit::Button* DZBaseViewController::loadMoreView() {
         footer->setTitle(QStringLiteral("加载中..."), kit::ControlState::Selected);
         footer->setTitleColor(Qt::black);
         footer->setFont(kit::systemFont(15));
-        QObject::connect(footer, &kit::Button::touchUpInside, footer,
-                         weakCallback(&DZBaseViewController::loadMore, footer));
+        connectAction(footer, &DZBaseViewController::loadMore, footer);
         m_loadMoreFooter = footer;
     }
     m_loadMoreFooter->setSelected(false);

@@ -91,13 +91,6 @@ public:
     // Whether the about box shows its change-password button.
     bool isShow() const { return m_isShow; }
 
-protected:
-    // Wires button's touch-up-inside to action of this screen, held weakly.
-    template <class Self> void connectAction(kit::Button* button, void (Self::*action)()) {
-        if (button)
-            QObject::connect(button, &kit::Button::touchUpInside, button, weakCallback(action));
-    }
-
 private:
     bool m_isShow = false;
     kit::ViewRef<kit::Button> m_loadMoreFooter;

@@ -26,10 +26,6 @@ SharedObjects& shared() {
     return *objects;
 }
 
-double storedDegrees(QLatin1String key) {
-    return kit::Value(KJUTilePrject::receiveValueForKey(key).description()).doubleValue();
-}
-
 } // namespace
 
 kit::MapView* FindCarMap::sharedMapView() {
@@ -104,7 +100,8 @@ void FindCarMap::releaseMap() {
 }
 
 kit::Coordinate FindCarMap::storedCarPosition() {
-    return {storedDegrees(KJPreferenceKey::lat), storedDegrees(KJPreferenceKey::lon)};
+    return {KJUTilePrject::stringForKey(KJPreferenceKey::lat).doubleValue(),
+            KJUTilePrject::stringForKey(KJPreferenceKey::lon).doubleValue()};
 }
 
 void FindCarMap::userLocationUpdated(const std::shared_ptr<const kit::UserLocation>& u) {

@@ -15,10 +15,6 @@ namespace {
 constexpr int kCancelRow = -1;
 constexpr int kNowRow = 0;
 
-void alert(const QString& message) {
-    KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
-}
-
 } // namespace
 
 const QString KJChargeViewController::kPopupTitle = QStringLiteral("请选择充电延迟时间");
@@ -47,12 +43,9 @@ KJChargeViewController::~KJChargeViewController() = default;
 
 void KJChargeViewController::loadView() {
     SmsFallbackViewController::loadView();
-    for (kit::Button* button : view()->findChildren<kit::Button*>()) {
-        const int tag = button->tag();
-        if (tag == kDashboardTag || tag == kStartStopTag || tag == kPanelTag)
-            QObject::connect(button, &kit::Button::touchUpInside, button,
-                             weakCallback(&KJChargeViewController::btnClick, button));
-    }
+    for (kit::Button* button :
+         {m_ui.homeButton, m_ui.confirmButton, m_ui.backButton, m_ui.homeButton2})
+        connectAction(button, &KJChargeViewController::btnClick, button);
 }
 
 // Load
@@ -114,7 +107,7 @@ void KJChargeViewController::showAction() {
 void KJChargeViewController::stopCharging() {
     KJStopChargingRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJChargeViewController::stopChargingRequestFinish),
         keepingCallback(&KJChargeViewController::stopChargingRequestFaile));
@@ -145,7 +138,7 @@ void KJChargeViewController::didSelectRow(kit::TableView&, const kit::IndexPath&
     if (delay == kNowRow) {
         KJChargingRequest record;
         record.setVehicleSMSContextInfo_devicePID(
-            KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+            KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
         VKRequest::shareInstance().requestWithParamter(
             record, nullptr, keepingCallback(&KJChargeViewController::chargeNowRequestFinish),
             keepingCallback(&KJChargeViewController::chargeNowRequestFaile));
@@ -153,7 +146,7 @@ void KJChargeViewController::didSelectRow(kit::TableView&, const kit::IndexPath&
         KJVehicleDelayChargeRequest record;
         record.setVehicleSMSContextInfo_delaySeconds(QString::number(delay));
         record.setVehicleSMSContextInfo_devicePID(
-            KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+            KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
         VKRequest::shareInstance().requestWithParamter(
             record, nullptr, keepingCallback(&KJChargeViewController::delayChargeRequestFinish),
             keepingCallback(&KJChargeViewController::delayChargeRequestFaile));
@@ -175,7 +168,7 @@ void KJChargeViewController::showPanel2() {
 
 void KJChargeViewController::chargeNowRequestFinish(const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("充电已经开始！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("充电已经开始！"));
         showPanel2();
         return;
     }
@@ -189,20 +182,20 @@ void KJChargeViewController::chargeNowRequestFaile(const VKError&) {}
 // gets "执行失败！" instead.
 void KJChargeViewController::delayChargeRequestFinish(const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("执行成功！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("执行成功！"));
         return;
     }
     if (smsFallbackTests(MissingSim::Passes) != FallbackStep::Composer)
         setChagestatus(QStringLiteral("0"));
     else
-        alert(QStringLiteral("执行失败！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("执行失败！"));
 }
 
 void KJChargeViewController::delayChargeRequestFaile(const VKError&) {}
 
 void KJChargeViewController::stopChargingRequestFinish(const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("充电已经结束！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("充电已经结束！"));
         showPanel2();
         return;
     }

@@ -25,10 +25,6 @@ constexpr int kRowTextPrefix = 2;
 constexpr float kFullCharge = 200.0f;
 constexpr float kSegments = 12.0f;
 
-void alert(const QString& message) {
-    KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
-}
-
 } // namespace
 
 KJClimateViewController::KJClimateViewController()
@@ -42,8 +38,7 @@ KJClimateViewController::~KJClimateViewController() = default;
 void KJClimateViewController::loadView() {
     SmsFallbackViewController::loadView();
     for (kit::Button* button : {m_ui.btn, m_ui.backButton})
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJClimateViewController::btnClick, button));
+        connectAction(button, &KJClimateViewController::btnClick, button);
 }
 
 // Load
@@ -142,7 +137,7 @@ void KJClimateViewController::makeVehicleAirConditionTemperature(const QString&)
     KJMakeVehicleAirConditionTemperatureRequest record;
     record.setVehicleSMSContextInfo_temperature(kTemperature);
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr,
         keepingCallback(&KJClimateViewController::makeVehicleAirConditionTemperatureRequestFinish),
@@ -152,7 +147,7 @@ void KJClimateViewController::makeVehicleAirConditionTemperature(const QString&)
 void KJClimateViewController::closeClimate() {
     KJCloseClimateRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJClimateViewController::closeClimateRequestFinish),
         keepingCallback(&KJClimateViewController::closeClimateRequestFaile));
@@ -174,14 +169,14 @@ void KJClimateViewController::hiddenOrShowKT(bool flag) {
 void KJClimateViewController::makeVehicleAirConditionTemperatureRequestFinish(
     const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("数据上报成功！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("数据上报成功！"));
         m_ui.view2->show();
         m_ui.view1->hide();
         m_climatestatus = kOn;
         return;
     }
     if (smsFallbackTests(MissingSim::Passes) == FallbackStep::Composer) {
-        alert(QStringLiteral("数据上报失败！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("数据上报失败！"));
         hiddenOrShowKT(true);
     }
 }
@@ -194,7 +189,7 @@ void KJClimateViewController::closeClimateRequestFinish(const kit::Value& answer
         m_ui.view2->show();
         m_ui.view1->hide();
         m_climatestatus = kOff;
-        alert(QStringLiteral("空调已经关闭！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("空调已经关闭！"));
         return;
     }
     hiddenOrShowKT(false);

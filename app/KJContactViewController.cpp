@@ -31,9 +31,8 @@ void KJContactViewController::viewDidLoad() {
 
     FindCarMap::loadMap(*this, self<KJContactViewController>(), self<KJContactViewController>());
 
-    kit::NotificationCenter::defaultCenter().addObserver(
-        weak_from_this(), NotificationName::UpdateCarlocation,
-        weakCallback(&KJContactViewController::handleCarLocationUpdated));
+    observe(NotificationName::UpdateCarlocation,
+            &KJContactViewController::handleCarLocationUpdated);
 }
 
 void KJContactViewController::viewWillAppear(kit::Animated animated) {

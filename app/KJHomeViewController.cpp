@@ -6,7 +6,6 @@
 #include "kit/components/GifView.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/foundation/Preferences.h"
 #include "kit/foundation/Timer.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Button.h"
@@ -61,8 +60,7 @@ void KJHomeViewController::loadView() {
     DZBaseViewController::loadView();
     m_changeButton = m_ui.changeButton;
     for (kit::Button* toggle : {m_ui.climateToggle, m_ui.changeButton})
-        QObject::connect(toggle, &kit::Button::touchUpInside, toggle,
-                         weakCallback(&KJHomeViewController::btnClick, toggle));
+        connectAction(toggle, &KJHomeViewController::btnClick, toggle);
 }
 
 // Load
@@ -82,9 +80,7 @@ void KJHomeViewController::viewDidLoad() {
     m_imageView->hide();
 
     // Held weakly by the centre: a dashboard that is gone is never reached.
-    kit::NotificationCenter::defaultCenter().addObserver(
-        weak_from_this(), NotificationName::RefreshDate,
-        weakCallback(&KJHomeViewController::refreshDate));
+    observe(NotificationName::RefreshDate, &KJHomeViewController::refreshDate);
 
     m_ui.distanceLeft->setFont(kit::boldSystemFont(18));
 }
@@ -164,15 +160,14 @@ void KJHomeViewController::storeReport() {
     KJUTilePrject::saveDataToUserDefaulter(m_detailDic["bmsCopyright"], KJPreferenceKey::cpright);
 
     // Stored only when the report has them; a JSON null counts as absent.
-    auto& store = kit::Preferences::standard();
     for (const QLatin1String key :
          {KJPreferenceKey::airControllerStatus, KJPreferenceKey::hotMrgModeState,
           KJPreferenceKey::chargingStep}) {
         const kit::Value value = m_detailDic[QString(key)];
         if (!value.isNothing() && !value.isNull())
-            store.setObject(value, key);
+            KJUTilePrject::setObject(value, key);
     }
-    store.synchronize();
+    KJUTilePrject::synchronize();
 }
 
 void KJHomeViewController::showReport() {
@@ -216,7 +211,7 @@ void KJHomeViewController::publishReport() {
 
 void KJHomeViewController::showSOCImg(const kit::Value& soc) {
     const QString text = soc.isNothing() ? QStringLiteral("255") : soc.description();
-    kit::Preferences::standard().setObject(text, KJPreferenceKey::soc);
+    KJUTilePrject::setObject(text, KJPreferenceKey::soc);
 
     hideSegments();
     m_num = 0;

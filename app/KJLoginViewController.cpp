@@ -5,11 +5,9 @@
 
 #include "kit/components/ProgressHud.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/Preferences.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
-#include "kit/ui/Storyboard.h"
 #include "service/KJUTilePrject.h"
 #include "service/RequestRecords.h"
 #include "service/VKRequest.h"
@@ -46,7 +44,7 @@ void KJLoginViewController::loadView() {
 void KJLoginViewController::viewDidLoad() {
     DZBaseViewController::viewDidLoad();
 
-    const bool remember = kit::Preferences::standard().boolValue(KJPreferenceKey::isSelected);
+    const bool remember = KJUTilePrject::boolForKey(KJPreferenceKey::isSelected);
     if (remember) {
         const kit::Value password = KJUTilePrject::receiveValueForKey(KJPreferenceKey::password);
         m_ui.passwordField->setText(password.isNothing() ? QString() : password.description());
@@ -76,8 +74,7 @@ void KJLoginViewController::viewWillAppear(kit::Animated animated) {
 void KJLoginViewController::rememberUserNameAndPassword() {
     m_ui.remeberBtn->setSelected(!m_ui.remeberBtn->isSelected());
     // Straight into the store, written out with the next write-behind.
-    kit::Preferences::standard().setBool(m_ui.remeberBtn->isSelected(),
-                                         KJPreferenceKey::isSelected);
+    KJUTilePrject::setBool(m_ui.remeberBtn->isSelected(), KJPreferenceKey::isSelected);
 }
 
 void KJLoginViewController::loginClick() {
@@ -199,7 +196,7 @@ void KJLoginViewController::requestCarDetailWithAutoIDRequestFaile(const VKError
 void KJLoginViewController::pushMainViewController() {
     const QString identifier =
         sceneForScreenMode(SceneId::KJMainViewController, kit::Screen::currentMode());
-    auto container = kit::Storyboard::main().instantiateViewController(identifier);
+    auto container = instantiate<kit::ViewController>(identifier);
     auto navigation = navigationController();
     if (!container || !navigation) {
         qCWarning(lcApp).noquote() << "cannot open the tab container" << identifier;

@@ -1,6 +1,7 @@
 #include "app/KJMainViewController.h"
 
 #include "app/AppNames.h"
+#include "app/BackBarButton.h"
 #include "app/KJChargeViewController.h"
 #include "app/KJClimateViewController.h"
 #include "app/KJContactViewController.h"
@@ -13,11 +14,9 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Font.h"
-#include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Sleep.h"
-#include "kit/ui/Storyboard.h"
 #include "kit/ui/TableViewCell.h"
 #include "service/KJUTilePrject.h"
 #include "service/RequestRecords.h"
@@ -35,19 +34,9 @@ constexpr auto kListTitleBandStyle = "background-color: #1f2933; border-radius: 
 constexpr double kSimLabelPoints = 13;
 constexpr double kListTitlePoints = 17;
 
-// A stored value formatted as "%@": "(null)" when absent, which matches no compared value.
-QString storedFormatted(const QString& key) {
-    return KJUTilePrject::receiveValueForKey(key).description();
-}
-
 // A value for a title or a label: its text, a number's decimal text, empty for none or null.
 QString textOf(const kit::Value& value) {
     return value.isNothing() || value.isNull() ? QString() : value.description();
-}
-
-// An observer for a handler that does not read the notification.
-template <class F> auto ignoringNotification(F handler) {
-    return [handler = std::move(handler)](const kit::Notification&) { handler(); };
 }
 
 } // namespace
@@ -86,18 +75,16 @@ void KJMainViewController::loadView() {
     DZBaseViewController::loadView();
     // Both forms have the same widgets.
     m_ui = std::visit(
-        [](auto& ui) {
+        [this](auto& ui) {
+            for (kit::Button* tab : {ui.homeTab, ui.chargeTab, ui.climateTab, ui.reportTab,
+                                     ui.findCarTab, ui.preheatTab})
+                connectAction(tab, &KJMainViewController::btnClick, tab);
             return Outlets{ui.contentView, ui.btnView,   ui.titleView,
                            ui.vehicleBtn,  ui.updateBtn, ui.findCarBtn};
         },
         m_form);
-    for (auto* button : m_ui.btnView->findChildren<kit::Button*>(Qt::FindDirectChildrenOnly))
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJMainViewController::btnClick, button));
-    QObject::connect(m_ui.updateBtn, &kit::Button::touchUpInside, m_ui.updateBtn,
-                     weakCallback(&KJMainViewController::updateInfo, m_ui.updateBtn));
-    QObject::connect(m_ui.findCarBtn, &kit::Button::touchUpInside, m_ui.findCarBtn,
-                     weakCallback(&KJMainViewController::findCarBtn, m_ui.findCarBtn));
+    connectAction(m_ui.updateBtn, &KJMainViewController::updateInfo, m_ui.updateBtn);
+    connectAction(m_ui.findCarBtn, &KJMainViewController::findCarBtn, m_ui.findCarBtn);
 }
 
 // Load
@@ -110,13 +97,7 @@ void KJMainViewController::viewDidLoad() {
 
     m_ui.btnView->move(m_ui.btnView->x(), kTabBarTop);
 
-    auto* backView = new QWidget;
-    backView->resize(kBackButtonSize);
-    auto* backButton = new kit::Button(backView);
-    backButton->setGeometry(QRect(QPoint(0, 0), kBackButtonSize));
-    backButton->setBackgroundImage(kit::imageNamed(QStringLiteral("back.png")));
-    connectAction(backButton, &KJMainViewController::back);
-    navigationItem().setLeftBarButtonItem(kit::BarButtonItem::customView(backView));
+    connectAction(setBackBarButton(navigationItem(), kBackButtonSize), &KJMainViewController::back);
 
     // The title view holds the vehicle button (tag 100) above the latest-report and find-car
     // buttons.
@@ -126,17 +107,11 @@ void KJMainViewController::viewDidLoad() {
     navigationItem().setTitleView(m_ui.titleView);
 
     // Held weakly by the centre: a container that is gone is never reached.
-    auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak_from_this(), NotificationName::KJChargeMessage,
-                       ignoringNotification(weakCallback(&KJMainViewController::cancel)));
-    center.addObserver(weak_from_this(), NotificationName::KJUpdateMessage,
-                       ignoringNotification(weakCallback(&KJMainViewController::cancel)));
-    center.addObserver(weak_from_this(), NotificationName::HiddenNavigationBar,
-                       ignoringNotification(weakCallback(&KJMainViewController::hiddenNavition)));
-    center.addObserver(weak_from_this(), NotificationName::ShowNavigationBar,
-                       ignoringNotification(weakCallback(&KJMainViewController::showNavition)));
-    center.addObserver(weak_from_this(), NotificationName::UpdateTime,
-                       weakCallback(&KJMainViewController::showupdateTime));
+    observe(NotificationName::KJChargeMessage, &KJMainViewController::cancel);
+    observe(NotificationName::KJUpdateMessage, &KJMainViewController::cancel);
+    observe(NotificationName::HiddenNavigationBar, &KJMainViewController::hiddenNavition);
+    observe(NotificationName::ShowNavigationBar, &KJMainViewController::showNavition);
+    observe(NotificationName::UpdateTime, &KJMainViewController::showupdateTime);
 
     // The table moves into every list popup; the container keeps it between them.
     m_carTable = new kit::TableView;
@@ -278,24 +253,24 @@ void KJMainViewController::btnClick(kit::Button* sender) {
         setContactIsContact(false);
         break;
     case Charge:
-        ensure(m_chargeVC, SceneId::KJChargeViewController);
+        instantiate(m_chargeVC, SceneId::KJChargeViewController);
         showInContent(m_chargeVC);
         setUpChargeScreen();
         setContactIsContact(false);
         break;
     case Climate:
-        ensure(m_climateVC, SceneId::KJClimateViewController);
+        instantiate(m_climateVC, SceneId::KJClimateViewController);
         showInContent(m_climateVC);
         setUpClimateScreen();
         setContactIsContact(false);
         break;
     case Update:
-        ensure(m_updateVC, SceneId::KJUpdateViewController);
+        instantiate(m_updateVC, SceneId::KJUpdateViewController);
         setContactIsContact(false);
         showInContent(m_updateVC);
         break;
     case Contact:
-        ensure(m_contactVC, SceneId::KJContactViewController);
+        instantiate(m_contactVC, SceneId::KJContactViewController);
         if (m_contactVC) {
             m_contactVC->setIsReash(true);
             m_contactVC->setIsFindCar(true);
@@ -305,7 +280,7 @@ void KJMainViewController::btnClick(kit::Button* sender) {
         contactAppears();
         break;
     case Settings:
-        ensure(m_settingVC, SceneId::KJSettingsViewController);
+        instantiate(m_settingVC, SceneId::KJSettingsViewController);
         showInContent(m_settingVC);
         setUpSettingsScreen();
         setContactIsContact(false);
@@ -334,7 +309,7 @@ void KJMainViewController::findCarBtn(kit::Button*) {
     m_ui.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机") : QStringLiteral("寻车"));
     if (m_findBtnSelect && m_contactVC)
         m_contactVC->setIsFindCar(true);
-    ensure(m_contactVC, SceneId::KJContactViewController);
+    instantiate(m_contactVC, SceneId::KJContactViewController);
     if (!m_contactVC)
         return;
     m_contactVC->setIsReash(true);
@@ -345,7 +320,7 @@ void KJMainViewController::findCarBtn(kit::Button*) {
 
 void KJMainViewController::showupdateTime(const kit::Notification&) {
     m_ui.updateBtn->setTitle(QStringLiteral("     最新上报 "));
-    const QString connectType = storedFormatted(KJPreferenceKey::connectType);
+    const QString connectType = KJUTilePrject::stringForKey(KJPreferenceKey::connectType).text();
     const bool reachable = connectType == QLatin1String("1") || connectType == QLatin1String("3");
     m_ui.vehicleBtn->setTitleColor(reachable ? kReachableColor : kUnreachableColor);
 }
@@ -443,26 +418,19 @@ void KJMainViewController::showInContent(const std::shared_ptr<kit::ViewControll
     view->show();
 }
 
-template <class Screen>
-void KJMainViewController::ensure(std::shared_ptr<Screen>& field, QLatin1String scene) {
-    if (!field)
-        field = std::dynamic_pointer_cast<Screen>(
-            kit::Storyboard::main().instantiateViewController(QString(scene)));
-}
-
 void KJMainViewController::ensureHome() {
-    ensure(m_homeVC, SceneId::KJHomeViewController);
+    instantiate(m_homeVC, SceneId::KJHomeViewController);
 }
 
 void KJMainViewController::postRefreshDate() {
     kit::NotificationCenter::defaultCenter().post(
-        NotificationName::RefreshDate, KJUTilePrject::receiveTextForKey(KJPreferenceKey::autoID));
+        NotificationName::RefreshDate, KJUTilePrject::stringForKey(KJPreferenceKey::autoID));
 }
 
 void KJMainViewController::setUpChargeScreen() {
     if (!m_chargeVC)
         return;
-    const QString step = storedFormatted(KJPreferenceKey::chargingStep);
+    const QString step = KJUTilePrject::stringForKey(KJPreferenceKey::chargingStep).text();
     const bool charging = step == QLatin1String("1") || step == QLatin1String("2");
     m_chargeVC->view2()->hide();
     m_chargeVC->view1()->show();
@@ -478,7 +446,8 @@ void KJMainViewController::setUpClimateScreen() {
         return;
     m_climateVC->view2()->hide();
     m_climateVC->view1()->show();
-    const bool on = storedFormatted(KJPreferenceKey::airControllerStatus) == QLatin1String("1");
+    const bool on = KJUTilePrject::stringForKey(KJPreferenceKey::airControllerStatus).text() ==
+                    QLatin1String("1");
     m_climateVC->img()->setVisible(!on);
     if (auto* animated = m_climateVC->imageView())
         animated->setVisible(on);
@@ -489,7 +458,8 @@ void KJMainViewController::setUpClimateScreen() {
 void KJMainViewController::setUpSettingsScreen() {
     if (!m_settingVC)
         return;
-    const bool off = storedFormatted(KJPreferenceKey::hotMrgModeState) == QLatin1String("0");
+    const bool off =
+        KJUTilePrject::stringForKey(KJPreferenceKey::hotMrgModeState).text() == QLatin1String("0");
     m_settingVC->view2()->setVisible(!off);
     m_settingVC->view3()->hide();
     m_settingVC->view1()->setVisible(off);

@@ -179,8 +179,6 @@ private:
     void contactAppears();
     // Puts screen's view into the content area, filling it; nothing for no screen.
     void showInContent(const std::shared_ptr<kit::ViewController>& screen);
-    // The tab screen in field, made from the storyboard's scene when there is none yet.
-    template <class Screen> void ensure(std::shared_ptr<Screen>& field, QLatin1String scene);
     // Selects the tab buttons for which selected(tag) holds and deselects the others.
     template <class Pred> void selectTabs(Pred selected);
     // Makes the dashboard when it does not exist yet.

@@ -42,15 +42,6 @@ LevelTexts textsOf(KJSettingsViewController::Level level) {
                : LevelTexts{"20", "l", "热管理低档预约开启！"};
 }
 
-void alert(const QString& message) {
-    KJUTilePrject::showAlertView(SmsFallbackViewController::kAlertTitle, message);
-}
-
-// A field of moment, formatted with pattern and read as a whole number.
-qint32 field(const QDateTime& moment, const char* pattern) {
-    return kit::Value(kit::DateFormatter(QString::fromLatin1(pattern)).string(moment)).intValue();
-}
-
 } // namespace
 
 KJSettingsViewController::KJSettingsViewController()
@@ -65,8 +56,7 @@ void KJSettingsViewController::loadView() {
     SmsFallbackViewController::loadView();
     for (kit::Button* button : {m_ui.hightStall, m_ui.lowStall, m_ui.cancelButton, m_ui.laterButton,
                                 m_ui.earlierButton, m_ui.backButton, m_ui.year, m_ui.time})
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJSettingsViewController::btnClick, button));
+        connectAction(button, &KJSettingsViewController::btnClick, button);
 }
 
 // Load
@@ -100,9 +90,7 @@ void KJSettingsViewController::viewWillAppear(kit::Animated animated) {
 // A stored value of 1 to 15 has a one-digit text, from which no two-character type can be read:
 // such a vehicle keeps its booking controls.
 void KJSettingsViewController::checkVehicleType() {
-    const kit::Value stored = KJUTilePrject::receiveValueForKey(KJPreferenceKey::cpright);
-    const qint64 cpright =
-        stored.isNothing() ? 0 : kit::Value(stored.description()).longLongValue();
+    const qint64 cpright = KJUTilePrject::stringForKey(KJPreferenceKey::cpright).longLongValue();
     if (cpright != 0) {
         const QString hex = stringWithHexNumber(quint64(cpright));
         if (hex.size() >= kCarTypePrefixLength) {
@@ -299,46 +287,42 @@ std::optional<qint32> KJSettingsViewController::bookingDelay(const Picked& picke
 void KJSettingsViewController::book(Level level) {
     KJMakeVehicleAirConditionHeatMrgdRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
 
     resetShownTime();
-    // One reading of the clock, so that the fields cannot straddle a minute or midnight.
+    // One reading of the clock (already in the phone's zone), so that the fields cannot
+    // straddle a minute or midnight.
     const QDateTime moment = kit::Clock::current().now();
-    const Picked now{field(moment, "yyyy"), field(moment, "MM"), field(moment, "dd"),
-                     field(moment, "HH"), field(moment, "mm")};
+    const Picked now{moment.date().year(), moment.date().month(), moment.date().day(),
+                     moment.time().hour(), moment.time().minute()};
     const Picked picked{
         kit::Value(m_stringIntyear).intValue(), kit::Value(m_stringIntmonth).intValue(),
         kit::Value(m_stringIntday).intValue(), kit::Value(m_stringInthour).intValue(),
         kit::Value(m_stringIntmin).intValue()};
     if (!bookingDelay(picked, now)) {
-        alert(kTooLate);
+        KJUTilePrject::showAlertView(kAlertTitle, kTooLate);
         return;
     }
 
     const LevelTexts texts = textsOf(level);
     record.setDelaySeconds(QString::fromLatin1(texts.delaySeconds));
     record.setLevel(QString::fromLatin1(texts.level));
-    if (level == Level::High)
-        VKRequest::shareInstance().requestWithParamter(
-            record, nullptr,
-            keepingCallback(
-                &KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFinish),
-            keepingCallback(
-                &KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFaile));
-    else
-        VKRequest::shareInstance().requestWithParamter(
-            record, nullptr,
-            keepingCallback(
-                &KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFinish),
-            keepingCallback(
-                &KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFaile));
+    const bool high = level == Level::High;
+    const auto finish =
+        high ? &KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFinish
+             : &KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFinish;
+    const auto faile = high
+                           ? &KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFaile
+                           : &KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFaile;
+    VKRequest::shareInstance().requestWithParamter(record, nullptr, keepingCallback(finish),
+                                                   keepingCallback(faile));
 }
 
 void KJSettingsViewController::stopHeatMrgd() {
     KJStopVehicleAirConditionHeatMrgdRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJSettingsViewController::stopHeatMrgdRequestFinish),
@@ -359,7 +343,7 @@ void KJSettingsViewController::hiddenOrShowKT(bool flag) {
 
 void KJSettingsViewController::bookingAnswer(Level level, const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QString::fromUtf8(textsOf(level).confirmed));
+        KJUTilePrject::showAlertView(kAlertTitle, QString::fromUtf8(textsOf(level).confirmed));
         return;
     }
     if (smsFallbackTests() == FallbackStep::Composer) {
@@ -374,7 +358,7 @@ void KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFinish(
 }
 
 void KJSettingsViewController::makeVehicleHeatHighMrgdMaskedSMSRequestFaile(const VKError&) {
-    alert(QStringLiteral("无法进行远程控制！"));
+    KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("无法进行远程控制！"));
 }
 
 void KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFinish(
@@ -386,7 +370,7 @@ void KJSettingsViewController::makeVehicleHeatlowMrgdMaskedSMSRequestFaile(const
 
 void KJSettingsViewController::stopHeatMrgdRequestFinish(const kit::Value& answer) {
     if (VKResponse::isCommandSuccess(answer)) {
-        alert(QStringLiteral("热管理已经关闭！"));
+        KJUTilePrject::showAlertView(kAlertTitle, QStringLiteral("热管理已经关闭！"));
         return;
     }
     textMessageFallback();

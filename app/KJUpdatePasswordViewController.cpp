@@ -27,12 +27,10 @@ KJUpdatePasswordViewController::~KJUpdatePasswordViewController() = default;
 // The storyboard's part: the commit and cancel actions, each given its button.
 void KJUpdatePasswordViewController::loadView() {
     DZBaseViewController::loadView();
-    QObject::connect(
-        m_ui.commitButton, &kit::Button::touchUpInside, m_ui.commitButton,
-        weakCallback(&KJUpdatePasswordViewController::commitUpdatePassword, m_ui.commitButton));
-    QObject::connect(
-        m_ui.cancelButton, &kit::Button::touchUpInside, m_ui.cancelButton,
-        weakCallback(&KJUpdatePasswordViewController::cancleBtnClick, m_ui.cancelButton));
+    connectAction(m_ui.commitButton, &KJUpdatePasswordViewController::commitUpdatePassword,
+                  m_ui.commitButton);
+    connectAction(m_ui.cancelButton, &KJUpdatePasswordViewController::cancleBtnClick,
+                  m_ui.cancelButton);
 }
 
 // Load

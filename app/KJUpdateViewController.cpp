@@ -16,12 +16,9 @@ KJUpdateViewController::~KJUpdateViewController() = default;
 
 void KJUpdateViewController::loadView() {
     SmsFallbackViewController::loadView();
-    for (kit::Button* button : view()->findChildren<kit::Button*>()) {
-        const int tag = button->tag();
-        if (tag == kDashboardTag || tag == kReportTag || tag == kPanelTag)
-            QObject::connect(button, &kit::Button::touchUpInside, button,
-                             weakCallback(&KJUpdateViewController::btnClick, button));
-    }
+    for (kit::Button* button :
+         {m_ui.homeButton, m_ui.reportButton, m_ui.backButton, m_ui.homeButton2})
+        connectAction(button, &KJUpdateViewController::btnClick, button);
 }
 
 void KJUpdateViewController::viewDidLoad() {
@@ -52,7 +49,7 @@ void KJUpdateViewController::btnClick(kit::Button* sender) {
 void KJUpdateViewController::vehicleReports() {
     KJUpdateViewRequest record;
     record.setVehicleSMSContextInfo_devicePID(
-        KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID));
+        KJUTilePrject::stringForKey(KJPreferenceKey::devicePID));
     record.setAutoId(KJUTilePrject::receiveValueForKey(KJPreferenceKey::autoID));
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr, keepingCallback(&KJUpdateViewController::vehicleReportsRequestFinish),

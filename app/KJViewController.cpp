@@ -11,7 +11,6 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
-#include "kit/ui/Storyboard.h"
 #include "service/VKResponse.h"
 
 #include <QUrl>
@@ -106,7 +105,7 @@ void KJViewController::btnClick() {
     auto navigation = navigationController();
     if (!navigation)
         return;
-    auto demo = kit::Storyboard::main().instantiateViewController(
+    auto demo = instantiate<kit::ViewController>(
         sceneForScreenMode(SceneId::KJDemoViewController, kit::Screen::currentMode()));
     if (demo)
         navigation->pushViewController(demo, kit::Animated::Yes);
@@ -121,7 +120,6 @@ void KJViewController::loginClick() {
     auto navigation = navigationController();
     if (!navigation)
         return;
-    if (auto login =
-            kit::Storyboard::main().instantiateViewController(SceneId::KJLoginViewController))
+    if (auto login = instantiate<kit::ViewController>(SceneId::KJLoginViewController))
         navigation->pushViewController(login, kit::Animated::Yes);
 }

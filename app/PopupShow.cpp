@@ -6,7 +6,6 @@
 #include "kit/foundation/Log.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Nib.h"
-#include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 #include "resources/BundleInfo.h"
@@ -31,12 +30,10 @@ BundleInfoSource& bundleInfoSource() {
 void wireCloseAction(QWidget* view) {
     if (view->property(kCloseActionWired).toBool())
         return;
-    if (auto* button = qobject_cast<kit::Button*>(view))
-        QObject::connect(button, &kit::Button::touchUpInside, button, [] { closeAction(); });
-    else if (auto* plain = qobject_cast<QAbstractButton*>(view))
-        QObject::connect(plain, &QAbstractButton::clicked, plain, [] { closeAction(); });
-    else
+    auto* button = qobject_cast<QAbstractButton*>(view);
+    if (!button)
         return;
+    kit::onTouchUpInside(button, [] { closeAction(); });
     view->setProperty(kCloseActionWired, true);
 }
 
@@ -66,8 +63,8 @@ void showWithNoBtnContentView(QWidget* contentView, kit::Animated animated) {
 }
 
 void closeAction() {
-    auto screen =
-        kit::Storyboard::main().instantiateViewController(SceneId::KJUpdatePasswordViewController);
+    auto screen = kit::ViewController::instantiate<kit::ViewController>(
+        SceneId::KJUpdatePasswordViewController);
     auto root = kit::ModalPopup::shared().rootViewController();
     if (!screen || !root)
         return;

@@ -59,27 +59,21 @@ SmsFallbackViewController::~SmsFallbackViewController() = default;
 void SmsFallbackViewController::viewDidLoad() {
     DZBaseViewController::viewDidLoad();
     if (rowOf(m_member).reportsAndPolls) {
-        kit::NotificationCenter::defaultCenter().addObserver(
-            weak_from_this(), QString::fromLatin1(kit::kApplicationWillTerminateNotification),
-            weakCallback(&SmsFallbackViewController::applicationWillTerminate));
+        observe(QString::fromLatin1(kit::kApplicationWillTerminateNotification),
+                &SmsFallbackViewController::invalidTimer);
     }
-}
-
-QString SmsFallbackViewController::stringForKey(const QString& key) {
-    const kit::Value value = KJUTilePrject::receiveValueForKey(key);
-    return value.isNothing() ? QString() : value.description();
 }
 
 // The fallback
 
 SmsFallbackViewController::FallbackStep
 SmsFallbackViewController::smsFallbackTests(MissingSim missing) {
-    const QString connectType = stringForKey(KJPreferenceKey::connectType);
+    const QString connectType = KJUTilePrject::stringForKey(KJPreferenceKey::connectType).text();
     if (connectType != u"1" && connectType != u"3") {
         KJUTilePrject::showAlertView(kAlertTitle, kNetworkAlert);
         return FallbackStep::NetworkAlert;
     }
-    const QString simCode = stringForKey(KJPreferenceKey::simCode);
+    const QString simCode = KJUTilePrject::stringForKey(KJPreferenceKey::simCode).text();
     const bool noSim = simCode.isNull() ? missing == MissingSim::CountsAsEmpty : simCode.isEmpty();
     if (noSim) {
         KJUTilePrject::showAlertView(kAlertTitle, kNoSimAlert);
@@ -96,7 +90,7 @@ SmsFallbackViewController::FallbackStep SmsFallbackViewController::textMessageFa
 }
 
 void SmsFallbackViewController::sendSMS(const QString& body) {
-    const QString simCode = stringForKey(KJPreferenceKey::simCode);
+    const QString simCode = KJUTilePrject::stringForKey(KJPreferenceKey::simCode).text();
     if (!kit::MessageComposer::canSendText() || simCode.isNull())
         return;
     auto composer = std::make_shared<kit::MessageComposer>();
@@ -136,9 +130,10 @@ void SmsFallbackViewController::messageComposeViewController(kit::MessageCompose
                     panel->setVisible(panel == sent);
         }
         if (row.flipsChargingStep) {
-            const QString step = stringForKey(KJPreferenceKey::chargingStep) == u"1"
-                                     ? QStringLiteral("0")
-                                     : QStringLiteral("1");
+            const QString step =
+                KJUTilePrject::stringForKey(KJPreferenceKey::chargingStep).text() == u"1"
+                    ? QStringLiteral("0")
+                    : QStringLiteral("1");
             KJUTilePrject::saveDataToUserDefaulter(step, KJPreferenceKey::chargingStep);
             m_chagestatus = step;
         }
@@ -232,10 +227,6 @@ QString SmsFallbackViewController::replyText(const kit::Value& answer) {
             replies << text.description();
     }
     return replies.join(QLatin1Char('&'));
-}
-
-void SmsFallbackViewController::applicationWillTerminate(const kit::Notification&) {
-    invalidTimer();
 }
 
 void SmsFallbackViewController::invalidTimer() {

@@ -122,11 +122,6 @@ public:
     // Stops the running poll, if any.
     void invalidTimer();
 
-    // A stored value as the preferences store's text reader gives it: a text as stored, a number
-    // in decimal; nothing (a null text) when the key is absent. What the commands' "devicePID"
-    // and the fallback's tests read.
-    static QString stringForKey(const QString& key);
-
     // The replies of a poll answer: every "responseString" (a text, or a number in decimal) of
     // the objects in "resultTypper"."typedObject"."resultList", in order, joined with "&"; the
     // empty text when there is none. Members of other kinds count as absent.
@@ -161,7 +156,6 @@ protected:
 private:
     void messageComposerDidFinish(kit::MessageComposer& composer,
                                   kit::MessageComposeResult result) final;
-    void applicationWillTerminate(const kit::Notification& notification);
     void resetPanels();
     void startReplyPoll();
     void flipCanelORyes();

@@ -49,9 +49,27 @@ kit::Value KJUTilePrject::receiveValueForKey(const QString& key) {
     return kit::Preferences::standard().object(key);
 }
 
-kit::Value KJUTilePrject::receiveTextForKey(const QString& key) {
+kit::Value KJUTilePrject::stringForKey(const QString& key) {
     const kit::Value value = receiveValueForKey(key);
     return value.isNothing() ? kit::Value() : kit::Value(value.description());
+}
+
+void KJUTilePrject::setObject(const kit::Value& value, const QString& key) {
+    if (isSecret(key))
+        return saveDataToUserDefaulter(value, key);
+    kit::Preferences::standard().setObject(value, key);
+}
+
+void KJUTilePrject::setBool(bool value, const QString& key) {
+    setObject(kit::Value(value), key);
+}
+
+bool KJUTilePrject::boolForKey(const QString& key) {
+    return receiveValueForKey(key).boolValue();
+}
+
+void KJUTilePrject::synchronize() {
+    kit::Preferences::standard().synchronize();
 }
 
 bool Helper::isEmptyOrNull(const kit::Value& value) {

@@ -22,9 +22,19 @@ public:
     static void saveDataToUserDefaulter(const kit::Value& value, const QString& fkey);
     // The value stored under key, as stored; nothing when absent.
     static kit::Value receiveValueForKey(const QString& key);
-    // The value stored under key as text (a number's decimal text), as the service calls and
-    // notifications carry it; nothing when absent.
-    static kit::Value receiveTextForKey(const QString& key);
+    // The value stored under key as text (a number's decimal text), as the service calls,
+    // notifications and the screens' comparisons read it (the store's stringForKey); nothing when
+    // absent, whose text() is a null text.
+    static kit::Value stringForKey(const QString& key);
+
+    // The store's own operations, for the few values a screen sets straight into the store:
+    // setObject and setBool store without writing through (the store writes them soon after, see
+    // kit::Preferences); synchronize writes through now. The key "password" goes to the secret
+    // store, as with saveDataToUserDefaulter.
+    static void setObject(const kit::Value& value, const QString& key);
+    static void setBool(bool value, const QString& key);
+    static bool boolForKey(const QString& key);
+    static void synchronize();
 };
 
 // The keys of the preferences store: everything the application keeps between runs.

@@ -9,8 +9,7 @@ KJDemoClimateViewController::KJDemoClimateViewController() {
 void KJDemoClimateViewController::loadView() {
     kit::ViewController::loadView();
     for (kit::Button* button : {m_ui.btn, m_ui.temperatureButton})
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJDemoClimateViewController::btnClick, button));
+        connectAction(button, &KJDemoClimateViewController::btnClick, button);
 }
 
 void KJDemoClimateViewController::viewDidLoad() {

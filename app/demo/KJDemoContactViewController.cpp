@@ -17,9 +17,8 @@ void KJDemoContactViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     FindCarMap::loadMap(*this, self<KJDemoContactViewController>(),
                         self<KJDemoContactViewController>());
-    kit::NotificationCenter::defaultCenter().addObserver(
-        weak_from_this(), NotificationName::UpdateCarlocation,
-        weakCallback(&KJDemoContactViewController::handleCarLocationUpdated));
+    observe(NotificationName::UpdateCarlocation,
+            &KJDemoContactViewController::handleCarLocationUpdated);
 }
 
 void KJDemoContactViewController::viewWillAppear(kit::Animated animated) {

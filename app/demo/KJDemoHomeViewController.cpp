@@ -40,8 +40,7 @@ kit::ImageView* KJDemoHomeViewController::img(int number) const {
 void KJDemoHomeViewController::loadView() {
     kit::ViewController::loadView();
     for (kit::Button* button : {m_ui.climateToggle, m_ui.speedButton})
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJDemoHomeViewController::btnClick, button));
+        connectAction(button, &KJDemoHomeViewController::btnClick, button);
 }
 
 // Load

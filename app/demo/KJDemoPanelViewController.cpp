@@ -7,8 +7,7 @@ KJDemoPanelViewController::KJDemoPanelViewController(QLatin1String notification)
 
 void KJDemoPanelViewController::connectButtons(std::initializer_list<kit::Button*> buttons) {
     for (kit::Button* button : buttons)
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJDemoPanelViewController::btnClick, button));
+        connectAction(button, &KJDemoPanelViewController::btnClick, button);
 }
 
 void KJDemoPanelViewController::viewDidLoad() {

@@ -33,8 +33,7 @@ KJDemoSettingsViewController::~KJDemoSettingsViewController() = default;
 void KJDemoSettingsViewController::loadView() {
     SmsFallbackViewController::loadView();
     for (kit::Button* button : {m_ui.preheatButton, m_ui.delayButton, m_ui.backButton})
-        QObject::connect(button, &kit::Button::touchUpInside, button,
-                         weakCallback(&KJDemoSettingsViewController::btnClick, button));
+        connectAction(button, &KJDemoSettingsViewController::btnClick, button);
 }
 
 // Load
@@ -54,8 +53,7 @@ void KJDemoSettingsViewController::viewDidLoad() {
     m_SMSCharge = false;
     m_mainCheck = QStringLiteral("0");
 
-    const kit::Clock& clock = kit::Clock::current();
-    const QDateTime now = clock.now().toTimeZone(clock.timeZone());
+    const QDateTime now = kit::Clock::current().now();
     m_ui.labeltime->setFont(kit::boldSystemFont(16));
     m_ui.labeltime->setText(QStringLiteral("%1年%2月%3日 %4:%5")
                                 .arg(now.date().year())

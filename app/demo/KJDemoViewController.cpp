@@ -1,6 +1,7 @@
 #include "app/demo/KJDemoViewController.h"
 
 #include "app/AppNames.h"
+#include "app/BackBarButton.h"
 #include "app/demo/KJDemoChargeViewController.h"
 #include "app/demo/KJDemoClimateViewController.h"
 #include "app/demo/KJDemoFindCarScreen.h"
@@ -10,10 +11,8 @@
 
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/ui/Image.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
-#include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
 #include "service/KJUTilePrject.h"
 
@@ -21,16 +20,6 @@ namespace {
 
 // The back button and the view that holds it in the navigation bar.
 constexpr QSize kBackButtonSize(40, 24);
-
-// A new screen of a scene as T; nothing (with the storyboard's log line) when the scene is not
-// registered or makes another class.
-template <class T> std::shared_ptr<T> make(QLatin1String scene) {
-    auto screen =
-        std::dynamic_pointer_cast<T>(kit::Storyboard::main().instantiateViewController(scene));
-    if (!screen)
-        qCWarning(lcApp).noquote() << "demonstration: no screen for" << scene;
-    return screen;
-}
 
 // The direct subviews of view.
 QList<QWidget*> subviews(QWidget* view) {
@@ -52,46 +41,32 @@ void KJDemoViewController::loadView() {
     kit::ViewController::loadView();
     std::visit(
         [this](auto& form) {
-            m_outlets = {form.contentView, form.btnView, form.findCarBtn};
+            m_ui = {form.contentView, form.btnView, form.findCarBtn};
             for (kit::Button* tab :
                  {form.tab100, form.tab101, form.tab102, form.tab103, form.tab104, form.tab105})
-                QObject::connect(tab, &kit::Button::touchUpInside, tab,
-                                 weakCallback(&KJDemoViewController::btnClick, tab));
+                connectAction(tab, &KJDemoViewController::btnClick, tab);
         },
         m_form);
-    QObject::connect(m_outlets.findCarBtn, &kit::Button::touchUpInside, m_outlets.findCarBtn,
-                     weakCallback(&KJDemoViewController::findCarBtn, m_outlets.findCarBtn));
+    connectAction(m_ui.findCarBtn, &KJDemoViewController::findCarBtn, m_ui.findCarBtn);
 }
 
 // Load
 
 void KJDemoViewController::viewDidLoad() {
-    QWidget* bar = m_outlets.btnView;
+    QWidget* bar = m_ui.btnView;
     bar->move(bar->x(), kTabBarTop);
 
-    auto* holder = new QWidget;
-    holder->resize(kBackButtonSize);
-    auto* backButton = new kit::Button(holder);
-    backButton->setGeometry(QRect(QPoint(0, 0), kBackButtonSize));
-    backButton->setBackgroundImage(kit::imageNamed(QStringLiteral("back.png")));
-    QObject::connect(backButton, &kit::Button::touchUpInside, backButton,
-                     weakCallback(&KJDemoViewController::back));
-    navigationItem().setLeftBarButtonItem(kit::BarButtonItem::customView(holder));
+    connectAction(setBackBarButton(navigationItem(), kBackButtonSize), &KJDemoViewController::back);
     // The scene's title in the navigation bar.
     setTitle(QStringLiteral("演示体验"));
 
-    m_homeVC = make<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
+    m_homeVC = instantiate<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
     if (m_homeVC)
         showInContent(m_homeVC);
 
     // Held weakly by the centre: a container that is gone is never reached.
-    auto& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(weak_from_this(), NotificationName::ChargeMessage,
-                       [cancel = weakCallback(&KJDemoViewController::cancelCharge)](
-                           const kit::Notification&) { cancel(); });
-    center.addObserver(weak_from_this(), NotificationName::UpdateMessage,
-                       [cancel = weakCallback(&KJDemoViewController::cancelUpdate)](
-                           const kit::Notification&) { cancel(); });
+    observe(NotificationName::ChargeMessage, &KJDemoViewController::cancelCharge);
+    observe(NotificationName::UpdateMessage, &KJDemoViewController::cancelUpdate);
 }
 
 // Actions
@@ -105,7 +80,7 @@ void KJDemoViewController::btnClick(kit::Button* sender) {
     if (!sender)
         return;
     clearContent();
-    for (QWidget* view : subviews(m_outlets.btnView))
+    for (QWidget* view : subviews(m_ui.btnView))
         if (auto* button = qobject_cast<kit::Button*>(view))
             button->setSelected(false);
     sender->setSelected(true);
@@ -117,8 +92,7 @@ void KJDemoViewController::btnClick(kit::Button* sender) {
 void KJDemoViewController::findCarBtn(kit::Button*) {
     clearContent();
     m_findBtnSelect = !m_findBtnSelect;
-    m_outlets.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机")
-                                                   : QStringLiteral("寻车"));
+    m_ui.findCarBtn->setTitle(m_findBtnSelect ? QStringLiteral("本机") : QStringLiteral("寻车"));
 
     // The screen is told where to centre before it appears, as it rebuilds the map on appearing.
     if (auto screen = screenForTab(kFindCarTabTag)) {
@@ -128,7 +102,7 @@ void KJDemoViewController::findCarBtn(kit::Button*) {
     }
 
     kit::NotificationCenter::defaultCenter().post(
-        NotificationName::RefreshDate, KJUTilePrject::receiveTextForKey(KJPreferenceKey::autoID));
+        NotificationName::RefreshDate, KJUTilePrject::stringForKey(KJPreferenceKey::autoID));
 }
 
 void KJDemoViewController::cancelCharge() {
@@ -143,7 +117,7 @@ void KJDemoViewController::cancelUpdate() {
 
 void KJDemoViewController::showHome() {
     clearContent();
-    for (QWidget* view : subviews(m_outlets.btnView))
+    for (QWidget* view : subviews(m_ui.btnView))
         if (auto* button = qobject_cast<kit::Button*>(view))
             button->setSelected(button->tag() == kHomeTabTag);
     if (auto screen = screenForTab(kHomeTabTag))
@@ -153,28 +127,19 @@ void KJDemoViewController::showHome() {
 std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag) {
     switch (tag) {
     case kHomeTabTag:
-        if (!m_homeVC)
-            m_homeVC = make<KJDemoHomeViewController>(SceneId::KJDemoHomeViewController);
-        return m_homeVC;
+        return instantiate(m_homeVC, SceneId::KJDemoHomeViewController);
     case kChargeTabTag:
-        if (!m_chargeVC)
-            m_chargeVC = make<KJDemoChargeViewController>(SceneId::KJDemoChargeViewController);
-        return m_chargeVC;
+        return instantiate(m_chargeVC, SceneId::KJDemoChargeViewController);
     case kClimateTabTag:
-        if (!m_climateVC)
-            m_climateVC = make<KJDemoClimateViewController>(SceneId::KJDemoClimateViewController);
-        return m_climateVC;
+        return instantiate(m_climateVC, SceneId::KJDemoClimateViewController);
     case kReportTabTag:
-        if (!m_updateVC)
-            m_updateVC = make<KJDemoUpdateViewController>(SceneId::KJDemoUpdateViewController);
-        return m_updateVC;
+        return instantiate(m_updateVC, SceneId::KJDemoUpdateViewController);
     case kFindCarTabTag:
-        if (!m_contactVC)
-            m_contactVC = make<kit::ViewController>(SceneId::KJDemoContactViewController);
-        return m_contactVC;
+        return instantiate(m_contactVC, SceneId::KJDemoContactViewController);
     case kPreheatTabTag:
         // A new pre-heat screen at every press; a reply poll the previous one started goes on.
-        m_settingVC = make<KJDemoSettingsViewController>(SceneId::KJDemoSettingsViewController);
+        m_settingVC =
+            instantiate<KJDemoSettingsViewController>(SceneId::KJDemoSettingsViewController);
         return m_settingVC;
     default:
         return nullptr;
@@ -186,10 +151,10 @@ std::shared_ptr<kit::ViewController> KJDemoViewController::screenForTab(int tag)
 // only when it appears, and would otherwise never show it.
 void KJDemoViewController::clearContent() {
     const bool findCarShown = m_contactVC && m_contactVC->isViewLoaded() &&
-                              m_contactVC->view()->parentWidget() == m_outlets.contentView;
+                              m_contactVC->view()->parentWidget() == m_ui.contentView;
     if (findCarShown)
         m_contactVC->beginAppearanceTransition(false, kit::Animated::No);
-    for (QWidget* view : subviews(m_outlets.contentView))
+    for (QWidget* view : subviews(m_ui.contentView))
         kit::removeFromSuperview(view);
     if (findCarShown)
         m_contactVC->endAppearanceTransition();
@@ -200,8 +165,8 @@ void KJDemoViewController::showInContent(const std::shared_ptr<kit::ViewControll
     const bool findCar = screen == m_contactVC;
     if (findCar)
         screen->beginAppearanceTransition(true, kit::Animated::No);
-    view->setParent(m_outlets.contentView);
-    view->setGeometry(m_outlets.contentView->rect());
+    view->setParent(m_ui.contentView);
+    view->setGeometry(m_ui.contentView->rect());
     view->show();
     if (findCar)
         screen->endAppearanceTransition();

@@ -71,9 +71,9 @@ public:
 
     // Outlets, from whichever form built the view.
     Layout layout() const { return static_cast<Layout>(m_form.index()); }
-    QWidget* contentView() const { return m_outlets.contentView; }
-    QWidget* btnView() const { return m_outlets.btnView; }
-    kit::Button* findCarButton() const { return m_outlets.findCarBtn; }
+    QWidget* contentView() const { return m_ui.contentView; }
+    QWidget* btnView() const { return m_ui.btnView; }
+    kit::Button* findCarButton() const { return m_ui.findCarBtn; }
 
 protected:
     // Builds the scene's form and wires the tab buttons and the find-car button.
@@ -95,7 +95,7 @@ private:
     std::shared_ptr<kit::ViewController> screenForTab(int tag);
 
     Form m_form;
-    Outlets m_outlets;
+    Outlets m_ui;
     bool m_findBtnSelect = false;
 
     std::shared_ptr<KJDemoHomeViewController> m_homeVC;

@@ -49,12 +49,13 @@ QString toQtPattern(const QString& pattern) {
 DateFormatter::DateFormatter(QString pattern) : m_pattern(std::move(pattern)) {}
 
 QString DateFormatter::string(const QDateTime& moment) const {
-    const QDateTime local = moment.toTimeZone(Clock::current().timeZone());
-    return QLocale::c().toString(local, toQtPattern(m_pattern));
+    return QLocale::c().toString(moment.toTimeZone(Clock::current().timeZone()),
+                                 toQtPattern(m_pattern));
 }
 
+// The clock's now is in the phone's zone already.
 QString DateFormatter::stringNow() const {
-    return string(Clock::current().now());
+    return QLocale::c().toString(Clock::current().now(), toQtPattern(m_pattern));
 }
 
 } // namespace kit

@@ -187,4 +187,11 @@ void Button::paintEvent(QPaintEvent*) {
     }
 }
 
+void onTouchUpInside(QAbstractButton* button, std::function<void()> action) {
+    if (auto* control = qobject_cast<Button*>(button))
+        QObject::connect(control, &Button::touchUpInside, control, std::move(action));
+    else if (button)
+        QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
+}
+
 } // namespace kit

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <map>
 
 namespace kit {
@@ -30,7 +31,7 @@ class Button : public QAbstractButton {
                    setSelectedBackgroundImageName)
     Q_PROPERTY(bool selected READ isSelected WRITE setSelected)
     Q_PROPERTY(bool systemType READ isSystemType WRITE setSystemType)
-    Q_PROPERTY(int tag READ tag WRITE setTag)
+    Q_PROPERTY(int tag READ tag MEMBER m_tag)
 public:
     explicit Button(QWidget* parent = nullptr);
 
@@ -50,8 +51,8 @@ public:
     // A system button draws its title in the tint colour and fades while pressed.
     bool isSystemType() const { return m_system; }
     void setSystemType(bool system);
+    // The view tag (set with kit::setTag, as every view's).
     int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
 
     // The state the button draws now: disabled, highlighted (pressed), selected or normal.
     ControlState state() const;
@@ -96,5 +97,9 @@ private:
     bool m_system = false;
     int m_tag = 0;
 };
+
+// Runs action on every touch-up-inside of button (on every click of a plain Qt button) for as
+// long as the button lives; nothing for no button.
+void onTouchUpInside(QAbstractButton* button, std::function<void()> action);
 
 } // namespace kit

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "kit/foundation/Log.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/WeakCallback.h"
 #include "kit/ui/Animation.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/NavigationItem.h"
+#include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
 
 #include <QString>
@@ -83,6 +87,23 @@ public:
     void beginAppearanceTransition(bool appearing, Animated animated);
     void endAppearanceTransition();
 
+    // A new screen of the main storyboard's scene as T: nothing, with a log line, when the
+    // storyboard has no such scene or the scene makes another class.
+    template <class T> static std::shared_ptr<T> instantiate(const QString& scene) {
+        auto made = Storyboard::main().instantiateViewController(scene);
+        auto screen = std::dynamic_pointer_cast<T>(made);
+        if (made && !screen)
+            qCWarning(lcKit).noquote() << "scene" << scene << "makes another class";
+        return screen;
+    }
+    // field's screen, made first with instantiate<T>(scene) when field holds none.
+    template <class T>
+    static const std::shared_ptr<T>& instantiate(std::shared_ptr<T>& field, const QString& scene) {
+        if (!field)
+            field = instantiate<T>(scene);
+        return field;
+    }
+
     // Set by the storyboard on the controllers it makes.
     void setStoryboardIdentifier(const QString& identifier) { m_storyboardIdentifier = identifier; }
 
@@ -109,6 +130,26 @@ protected:
     }
     template <class Self> std::shared_ptr<Self> self() {
         return std::static_pointer_cast<Self>(shared_from_this());
+    }
+
+    // Wires button's touch-up-inside (see onTouchUpInside) to member of this screen through
+    // weakCallback, with the bound arguments (often the button itself); nothing for no button.
+    template <class Self, class R, class... A, class... Bound>
+    void connectAction(Button* button, R (Self::*member)(A...), Bound&&... bound) {
+        onTouchUpInside(button, weakCallback(member, std::forward<Bound>(bound)...));
+    }
+    // Observes the notification name on the default centre for as long as this screen lives,
+    // through weakCallback; member takes the notification, or nothing when it does not read it.
+    template <class Self, class R, class... A>
+    void observe(const QString& name, R (Self::*member)(A...)) {
+        static_assert(sizeof...(A) <= 1, "an observer takes the notification or nothing");
+        NotificationCenter::defaultCenter().addObserver(
+            weak_from_this(), name, [callback = weakCallback(member)](const Notification& n) {
+                if constexpr (sizeof...(A) == 0)
+                    callback();
+                else
+                    callback(n);
+            });
     }
 
     // Containers: the parent of a child screen (navigation stacks set it).

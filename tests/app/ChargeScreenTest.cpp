@@ -269,7 +269,7 @@ TEST_F(ChargeScreenTest, DashboardButtonPostsTheChargeMessage) {
     EXPECT_EQ(posts, 1);
     charge->btnClick(nullptr);
     kit::Button other;
-    other.setTag(103);
+    kit::setTag(&other, 103);
     charge->btnClick(&other);
     EXPECT_EQ(posts, 1);
     EXPECT_FALSE(kit::ModalPopup::shared().isShowing());

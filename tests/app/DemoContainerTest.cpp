@@ -15,6 +15,7 @@
 #include "app/demo/KJDemoViewController.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/NavigationBar.h"
+#include "kit/ui/View.h"
 #include "service/KJUTilePrject.h"
 #include "service/RequestRecords.h"
 
@@ -286,7 +287,7 @@ TEST_F(DemoContainerTest, ForeignTagSelectsItselfAndEmptiesTheContent) {
     auto demo = openDemo();
     ASSERT_TRUE(demo);
     auto* foreign = new kit::Button(demo->btnView());
-    foreign->setTag(300);
+    kit::setTag(foreign, 300);
     demo->btnClick(foreign);
     EXPECT_EQ(selectedTabs(*demo), std::vector<int>{300});
     EXPECT_TRUE(content(*demo).isEmpty());

@@ -147,7 +147,7 @@ TEST_F(DemoHomeScreenTest, SpeedButtonAndOtherTags) {
 
     // Another tag: only the selection changes.
     kit::Button other;
-    other.setTag(300);
+    kit::setTag(&other, 300);
     home->btnClick(&other);
     EXPECT_TRUE(other.isSelected());
     EXPECT_EQ(home->distanceLeft()->text(), QStringLiteral("49"));

@@ -7,6 +7,7 @@
 #include "app/demo/KJDemoClimateViewController.h"
 #include "app/demo/KJDemoUpdateViewController.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/View.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(DemoPanelScreensTest, ChargingAndReportPanelsAndTheirNotification) {
 
         kit::Button button;
         const auto press = [&](int tag) {
-            button.setTag(tag);
+            kit::setTag(&button, tag);
             screen->btnClick(&button);
         };
         press(101);

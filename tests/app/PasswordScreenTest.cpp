@@ -332,20 +332,20 @@ TEST_F(PasswordScreenTest, InertTagsDoNothingAndCancelReturnsToTheAboutBox) {
     ASSERT_TRUE(screen);
 
     // A commit button tagged 1 checks, shows and sends nothing, even with empty fields.
-    screen->commitButton()->setTag(KJUpdatePasswordViewController::kInertCommitTag);
+    kit::setTag(screen->commitButton(), KJUpdatePasswordViewController::kInertCommitTag);
     screen->commitButton()->tap();
     testing_support::pumpFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(requestsFor("modifyUserPassword.do"), 0);
 
     // A cancel button tagged 0 does not close the screen.
-    screen->cancelButton()->setTag(KJUpdatePasswordViewController::kInertCancelTag);
+    kit::setTag(screen->cancelButton(), KJUpdatePasswordViewController::kInertCancelTag);
     screen->cancelButton()->tap();
     settle();
     EXPECT_EQ(presented(), screen);
 
     // The form's own cancel button closes it; the about box shows again.
-    screen->cancelButton()->setTag(101);
+    kit::setTag(screen->cancelButton(), 101);
     screen->cancelButton()->tap();
     settle();
     EXPECT_EQ(presented(), nullptr);

@@ -176,7 +176,7 @@ TEST_F(UpdateScreenTest, DashboardButtonPostsTheUpdateMessage) {
         owner, QStringLiteral("KJUpdateMessage"), [&](const kit::Notification&) { ++posts; });
     press(*update, 100);
     kit::Button other;
-    other.setTag(104);
+    kit::setTag(&other, 104);
     update->btnClick(&other);
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(server().requestCount(), 0);

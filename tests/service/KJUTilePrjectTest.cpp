@@ -40,9 +40,33 @@ TEST_F(KJUTilePrjectTest, SavedValuesAreWrittenThroughAndReadBackAsStored) {
 TEST_F(KJUTilePrjectTest, ValuesReadAsText) {
     KJUTilePrject::saveDataToUserDefaulter(2001, KJPreferenceKey::autoID);
     KJUTilePrject::saveDataToUserDefaulter("T-1", KJPreferenceKey::devicePID);
-    EXPECT_EQ(KJUTilePrject::receiveTextForKey(KJPreferenceKey::autoID), Value("2001"));
-    EXPECT_EQ(KJUTilePrject::receiveTextForKey(KJPreferenceKey::devicePID), Value("T-1"));
-    EXPECT_TRUE(KJUTilePrject::receiveTextForKey(KJPreferenceKey::phone).isNothing());
+    EXPECT_EQ(KJUTilePrject::stringForKey(KJPreferenceKey::autoID), Value("2001"));
+    EXPECT_EQ(KJUTilePrject::stringForKey(KJPreferenceKey::devicePID), Value("T-1"));
+    EXPECT_TRUE(KJUTilePrject::stringForKey(KJPreferenceKey::phone).isNothing());
+}
+
+// The store's own operations: set at once, on disk only once written through; the password
+// still goes to the secret store.
+TEST_F(KJUTilePrjectTest, DirectWritesWaitForTheWriteThrough) {
+    KJUTilePrject::setObject("42", KJPreferenceKey::soc);
+    KJUTilePrject::setBool(true, KJPreferenceKey::isSelected);
+    EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::soc), Value("42"));
+    EXPECT_TRUE(KJUTilePrject::boolForKey(KJPreferenceKey::isSelected));
+    EXPECT_FALSE(preferencesOnDisk().contains("soc"));
+
+    KJUTilePrject::synchronize();
+    const Value onDisk = Value::fromJson(preferencesOnDisk());
+    EXPECT_EQ(onDisk["soc"], Value("42"));
+    EXPECT_EQ(onDisk["isSelected"], Value(true));
+
+    KJUTilePrject::setBool(false, KJPreferenceKey::isSelected);
+    EXPECT_FALSE(KJUTilePrject::boolForKey(KJPreferenceKey::isSelected));
+    EXPECT_FALSE(KJUTilePrject::boolForKey("never stored"));
+
+    KJUTilePrject::setObject("hunter2", KJPreferenceKey::password);
+    KJUTilePrject::synchronize();
+    EXPECT_EQ(kit::SecretStore::shared().read("password"), QString("hunter2"));
+    EXPECT_FALSE(preferencesOnDisk().contains("hunter2"));
 }
 
 TEST_F(KJUTilePrjectTest, NothingAndNullRemoveTheKey) {
