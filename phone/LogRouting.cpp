@@ -1,5 +1,7 @@
 #include "phone/LogRouting.h"
 
+#include "kit/foundation/Log.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -82,10 +84,10 @@ private:
     bool m_queued = false;
 };
 
-// "yyyy-MM-dd HH:mm:ss.zzz", local wall time. Lines come from any thread, so this reads the
-// system's time rather than the application's clock; the text up to the seconds is made once a
-// second, as turning a time into local time is what costs.
-QByteArray timestamp() {
+// Appends "yyyy-MM-dd HH:mm:ss.zzz", local wall time. Lines come from any thread, so this reads
+// the system's time rather than the application's clock; the text up to the seconds is made once
+// a second, as turning a time into local time is what costs.
+void appendTimestamp(QByteArray& line) {
     static thread_local qint64 second = std::numeric_limits<qint64>::min();
     static thread_local QByteArray prefix;
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
@@ -98,26 +100,33 @@ QByteArray timestamp() {
     }
     char millis[4];
     std::snprintf(millis, sizeof millis, "%03d", int(ms - s * 1000));
-    return prefix + millis;
+    line += prefix;
+    line += millis;
 }
 
-void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const QByteArray text = message.toUtf8();
+// Every line, whether it came as UTF-8 (kit::logLine) or as text through Qt's message handler.
+void writeBytes(QtMsgType type, const char* category, QByteArrayView text) {
     const bool urgent = type != QtDebugMsg && type != QtInfoMsg;
     // A line logged while a line is being written (by the file itself) goes to the console.
     static thread_local bool writing = false;
     if (writing) {
-        std::fprintf(stderr, "%s\n", text.constData());
+        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
         return;
     }
     writing = true;
-    LogFile::shared().add(timestamp() + ' ' + levelName(type) + ' ' +
-                              (context.category ? context.category : "default") + ": " + text +
-                              '\n',
-                          urgent);
+    QByteArray line;
+    line.reserve(text.size() + 64);
+    appendTimestamp(line);
+    line.append(' ').append(levelName(type)).append(' ');
+    line.append(category ? category : "default").append(": ").append(text).append('\n');
+    LogFile::shared().add(line, urgent);
     writing = false;
     if (urgent)
-        std::fprintf(stderr, "%s\n", text.constData());
+        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+}
+
+void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    writeBytes(type, context.category, message.toUtf8());
 }
 
 } // namespace
@@ -139,7 +148,14 @@ bool routeLogToFile(const QString& path) {
     });
     log.open(std::move(file));
     qInstallMessageHandler(writeLine);
+    kit::setLogWriter(writeBytes);
     return true;
+}
+
+void stopRoutingLog() {
+    qInstallMessageHandler(nullptr);
+    kit::setLogWriter(nullptr);
+    flushRoutedLog();
 }
 
 void flushRoutedLog() {
