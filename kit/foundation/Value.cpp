@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <variant>
 
 namespace kit {
@@ -474,7 +475,7 @@ public:
 
     QByteArray write(const Value& value) {
         write(value, {});
-        return std::move(m_out);
+        return QByteArray(m_out.data(), qsizetype(m_out.size()));
     }
 
 private:
@@ -492,12 +493,12 @@ private:
             char digits[24];
             const auto end =
                 std::to_chars(std::begin(digits), std::end(digits), value.longLongValue()).ptr;
-            m_out.append(digits, end - digits);
+            m_out.append(digits, end);
             return;
         }
         case Value::Type::Double: {
             const double d = value.doubleValue();
-            m_out += std::isfinite(d) ? QByteArray::fromStdString(Json(d).dump()) : "null";
+            m_out += std::isfinite(d) ? Json(d).dump() : "null";
             return;
         }
         case Value::Type::Text:
@@ -534,18 +535,23 @@ private:
     }
 
     void writeText(QStringView text) {
-        const QByteArray utf8 = text.toUtf8();
         m_out += '"';
-        qsizetype plain = 0; // the first byte not yet written
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            const char c = utf8[i];
-            if (uchar(c) >= 0x20 && c != '"' && c != '\\')
-                continue;
-            m_out.append(utf8.constData() + plain, i - plain);
-            writeEscaped(c);
-            plain = i + 1;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                // A run of other characters, converted together so a surrogate pair stays whole.
+                qsizetype end = i + 1;
+                while (end < text.size() && text[end].unicode() >= 0x80)
+                    ++end;
+                const QByteArray utf8 = text.sliced(i, end - i).toUtf8();
+                m_out.append(utf8.constData(), size_t(utf8.size()));
+                i = end - 1;
+            } else if (c < 0x20 || c == u'"' || c == u'\\') {
+                writeEscaped(char(c));
+            } else {
+                m_out += char(c);
+            }
         }
-        m_out.append(utf8.constData() + plain, utf8.size() - plain);
         m_out += '"';
     }
 
@@ -581,7 +587,8 @@ private:
     }
 
     const Value::Substitute* m_substitute;
-    QByteArray m_out;
+    // Appending to a standard string costs a fraction of appending to a QByteArray.
+    std::string m_out;
 };
 
 } // namespace
