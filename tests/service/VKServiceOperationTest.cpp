@@ -84,6 +84,8 @@ TEST(VKServiceOperationTest, StrictAddressCheck) {
         {kBase + "x?q=[1]", false},
         {kBase + "x#[1]", false},
         {"http://h]/a", false},
+        {"http://h?[x", false},
+        {"http://h#[x", false},
         // Host and port.
         {"http://[::1/x", false},
         {"http://[1.2.3]/x", false},
