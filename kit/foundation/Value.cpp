@@ -471,7 +471,9 @@ private:
 // escapes, the same form of a number), without building its tree first.
 class JsonWriter {
 public:
-    explicit JsonWriter(const Value::Substitute* substitute) : m_substitute(substitute) {}
+    explicit JsonWriter(const Value::Substitute* substitute) : m_substitute(substitute) {
+        m_out.reserve(256); // a request's parameters, most answers
+    }
 
     QByteArray write(const Value& value) {
         write(value, {});
@@ -535,23 +537,19 @@ private:
     }
 
     void writeText(QStringView text) {
+        const QByteArray utf8 = text.toUtf8();
+        const char* bytes = utf8.constData();
         m_out += '"';
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c >= 0x80) {
-                // A run of other characters, converted together so a surrogate pair stays whole.
-                qsizetype end = i + 1;
-                while (end < text.size() && text[end].unicode() >= 0x80)
-                    ++end;
-                const QByteArray utf8 = text.sliced(i, end - i).toUtf8();
-                m_out.append(utf8.constData(), size_t(utf8.size()));
-                i = end - 1;
-            } else if (c < 0x20 || c == u'"' || c == u'\\') {
-                writeEscaped(char(c));
-            } else {
-                m_out += char(c);
-            }
+        qsizetype plain = 0; // the first byte not yet written
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const char c = bytes[i];
+            if (uchar(c) >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_out.append(bytes + plain, size_t(i - plain));
+            writeEscaped(c);
+            plain = i + 1;
         }
+        m_out.append(bytes + plain, size_t(utf8.size() - plain));
         m_out += '"';
     }
 
