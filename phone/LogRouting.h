@@ -10,8 +10,12 @@
 //
 // Lines are gathered and written together: when the event loop next turns, when 64 KiB have
 // gathered, at once for a warning or worse, and when the application ends. A request's four
-// lines then cost one write instead of four.
+// lines then cost one write instead of four. Lines logged as UTF-8 (kit::logLine) are written as
+// they are.
 bool routeLogToFile(const QString& path);
+
+// Gives the lines back to the default (standard error), once the gathered ones are written.
+void stopRoutingLog();
 
 // Writes the gathered lines now (for a reader of the file in this process).
 void flushRoutedLog();

@@ -11,6 +11,7 @@
 #include "service/VKWireKeyRule.h"
 
 #include <QCoreApplication>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <typeindex>
@@ -34,47 +35,26 @@ QString& baseURLOverride() {
     return url;
 }
 
-// One line of the dispatcher's log. Every call writes four, so the text goes straight to the
-// message handler instead of through a QDebug stream.
+// One line of the dispatcher's log, written as UTF-8: every call writes four.
 template <typename MakeText> void logLine(const char* label, MakeText makeText) {
     if (!lcService().isInfoEnabled())
         return;
-    const QMessageLogContext context(nullptr, 0, nullptr, lcService().categoryName());
-    qt_message_output(QtInfoMsg, context, QLatin1String(label) + makeText());
+    kit::logLine(lcService(), QtInfoMsg, label + makeText());
 }
 
 // The answer for the log, every password value masked: the body as it came when it decoded,
 // fits on one line and names no password; the decoded answer as compact JSON otherwise;
-// "(null)" when it did not decode. One pass over the body decides.
-QString logText(const kit::Value& answer, const QByteArray& body) {
+// "(null)" when it did not decode.
+QByteArray logText(const kit::Value& answer, const QByteArray& body) {
     if (answer.isNothing())
-        return answer.description();
+        return QByteArrayLiteral("(null)");
     // A body that decoded begins and ends with JSON's own white space at most.
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    qsizetype begin = 0;
-    qsizetype end = body.size();
-    while (begin < end && isBlank(body[begin]))
-        ++begin;
-    while (end > begin && isBlank(body[end - 1]))
-        --end;
-    static constexpr char kWord[] = "password";
-    constexpr qsizetype kWordLength = sizeof kWord - 1;
-    bool multiLine = false;
-    for (qsizetype i = begin; i < end; ++i) {
-        const char c = body[i];
-        if (c == '\n' || c == '\r') {
-            multiLine = true;
-        } else if ((c | 0x20) == 'p' && i + kWordLength <= end) {
-            qsizetype j = 1;
-            while (j < kWordLength && (body[i + j] | 0x20) == kWord[j])
-                ++j;
-            if (j == kWordLength)
-                return QString::fromUtf8(kit::maskedJson(answer));
-        }
-    }
-    if (multiLine)
-        return answer.description();
-    return QString::fromUtf8(body.constData() + begin, end - begin);
+    const QByteArrayView text = QByteArrayView(body).trimmed();
+    if (QLatin1StringView(text).contains(QLatin1StringView("password"), Qt::CaseInsensitive))
+        return kit::maskedJson(answer);
+    if (text.contains('\n') || text.contains('\r'))
+        return answer.toJson();
+    return text.toByteArray();
 }
 
 // The "date" parameter: the current clock's local time, to the second. Formatting a moment in
@@ -152,7 +132,7 @@ kit::Dictionary propertyDictionary(const RecordLayout& layout,
 
 // The end of a failed call: its log line, the caller's requestFaile, then the alert "提示".
 void fail(const VKRequest::RequestFaile& requestFaile, const VKError& error) {
-    logLine("requestFaile:", [&] { return error.description; });
+    logLine("requestFaile:", [&] { return error.description.toUtf8(); });
     if (requestFaile)
         requestFaile(error);
     KJUTilePrject::showAlertViewWithMessage(error.description);
@@ -189,17 +169,10 @@ VKRequest& VKRequest::shareInstance() {
 
 bool VKRequest::isWellFormedActionPath(const QString& requestApi) {
     int segments = 0;
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype slash = requestApi.indexOf(QLatin1Char('/'), start);
-        const QStringView segment =
-            QStringView(requestApi).mid(start, slash < 0 ? -1 : slash - start);
+    for (const QStringView segment : QStringTokenizer(requestApi, u'/')) {
         if (segment == u"." || segment == u"..")
             return false;
         ++segments;
-        if (slash < 0)
-            break;
-        start = slash + 1;
     }
     for (const QChar c : {u'?', u'#', u'%', u'\\'}) {
         if (requestApi.contains(c))
@@ -215,17 +188,16 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
     const std::vector<VKBaseRequestModel::Property> properties = record.properties();
     const RecordLayout& layout = recordLayout(record, properties);
     const QString date = callDate();
-    logLine("request:", [&] {
-        return QString::fromUtf8(kit::maskedJson(propertyDictionary(layout, properties, date)));
-    });
+    logLine("request:",
+            [&] { return kit::maskedJson(propertyDictionary(layout, properties, date)); });
 
     kit::Dictionary parameters;
     for (const auto& [key, slot] : layout.wire)
         parameters.insert(key, slot < qsizetype(properties.size())
                                    ? valueOrNull(*properties[size_t(slot)].value)
                                    : kit::Value(date));
-    const QString json =
-        lcService().isInfoEnabled() ? QString::fromUtf8(kit::maskedJson(parameters)) : QString();
+    const QByteArray json =
+        lcService().isInfoEnabled() ? kit::maskedJson(parameters) : QByteArray();
     logLine("mParam:", [&] { return json; });
 
     const QString path = parameters.value(u"requestApi").description();

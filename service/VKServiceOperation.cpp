@@ -8,15 +8,10 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
 std::chrono::milliseconds g_timeoutOverride{0};
-
-bool isHex(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
 
 // A text value and a number are escaped (a number's "+" or "." must not change its meaning);
 // any other value goes in as its plain description, so the "<null>" of an unset property
@@ -86,49 +81,15 @@ QByteArray VKServiceOperation::jsonBody(const kit::Dictionary& parameters) {
 }
 
 bool VKServiceOperation::isStrictURL(const QString& address) {
-    if (address.isEmpty())
-        return false;
-    // Printable ASCII but the blank and the characters URLs never carry unescaped.
-    static const auto allowed = [] {
-        std::array<bool, 128> table{};
-        for (int c = 0x21; c < 0x7f; ++c)
-            table[c] = !QByteArrayView("<>\"{}|\\^`").contains(char(c));
-        return table;
-    }();
-    // Brackets belong to an address literal in the host part only.
-    const qsizetype hostStart = address.indexOf(QLatin1String("://"));
-    const qsizetype hostEnd = hostStart < 0 ? -1 : address.indexOf(QLatin1Char('/'), hostStart + 3);
-    int fragments = 0;
-    for (qsizetype i = 0; i < address.size(); ++i) {
-        const char16_t c = address.at(i).unicode();
-        if (c >= 128 || !allowed[c])
-            return false;
-        if ((c == u'[' || c == u']') &&
-            (hostStart < 0 || i < hostStart || (hostEnd >= 0 && i > hostEnd)))
-            return false;
-        if (c == u'%' &&
-            !(i + 2 < address.size() && isHex(address.at(i + 1)) && isHex(address.at(i + 2))))
-            return false;
-        if (c == u'#' && ++fragments > 1)
-            return false;
-    }
-    // Scheme, host and port are checked by the URL parser; what follows them only had to pass
-    // the character checks above. Every call goes to the one base address, so the last origin
-    // that passed is not parsed again.
-    const qsizetype queryStart = address.indexOf(QLatin1Char('?'));
-    const qsizetype fragmentStart = address.indexOf(QLatin1Char('#'));
-    qsizetype end = std::min(queryStart < 0 ? address.size() : queryStart,
-                             fragmentStart < 0 ? address.size() : fragmentStart);
-    if (hostStart >= 0 && hostEnd >= 0 && hostEnd < end)
-        end = hostEnd;
-    const QStringView origin = QStringView(address).left(end);
-    static QString lastOrigin;
-    if (!lastOrigin.isEmpty() && origin == lastOrigin)
-        return true;
-    if (!QUrl(origin.toString(), QUrl::StrictMode).isValid())
-        return false;
-    lastOrigin = origin.toString();
-    return true;
+    const QUrl url(address, QUrl::StrictMode);
+    // Strict parsing takes non-ASCII characters, a "#" in the fragment and brackets after the
+    // host, none of which a request's address may carry unescaped.
+    const auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
+    const auto isBracket = [](QChar c) { return c == u'[' || c == u']'; };
+    const QString afterHost = url.path() + url.query() + url.fragment();
+    return !address.isEmpty() && url.isValid() &&
+           std::all_of(address.begin(), address.end(), isAscii) && address.count(u'#') <= 1 &&
+           std::none_of(afterHost.begin(), afterHost.end(), isBracket);
 }
 
 QByteArray VKServiceOperation::sessionCookie(const QString& userName) {

@@ -4,32 +4,56 @@
 # CPU time from /proc every interval. Prints one line a sample, then the RSS slope (least
 # squares) and the mean CPU of the samples after the first two.
 #
-#   bench/soak/soak.sh [SECONDS] [INTERVAL]      defaults: 3600 and 60
+#   bench/soak/soak.sh [--build DIR] [SECONDS] [INTERVAL]     defaults: build, 3600 and 60
 #
-# Uses build/phone/evremote and build/sim/evremote-sim; when either is missing, installs the
-# packages, configures build/ (as ./run does) and builds the two. The phone speaks only to port
-# 5006, so the run takes a private network namespace when the system allows one, and otherwise
-# the host's loopback when port 5006 is free. Not part of ./test.
+# Uses DIR/phone/evremote and DIR/sim/evremote-sim (DIR relative to the current folder, or
+# build/ of the checkout); when either is missing, installs the packages, configures DIR (as
+# ./run does build/) and builds the two. The phone speaks only to port 5006, so the run takes a
+# private network namespace when the system allows one, and otherwise the host's loopback when
+# port 5006 is free. Not part of ./test.
 set -euo pipefail
 script=$(realpath "$0")
+usage() {
+    sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$script"
+}
+build=
+positional=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    -h | --help)
+        usage
+        exit 0
+        ;;
+    --build)
+        [ $# -ge 2 ] || { echo "soak: --build needs a folder" >&2; exit 2; }
+        build=$(realpath -m "$2")
+        shift 2
+        ;;
+    *)
+        positional+=("$1")
+        shift
+        ;;
+    esac
+done
 cd "$(dirname "$script")/../.."
-duration=${1:-3600}
-interval=${2:-60}
 root=$PWD
-out=$root/build/soak
+build=${build:-$root/build}
+duration=${positional[0]:-3600}
+interval=${positional[1]:-60}
+out=$build/soak
 port=5006
 
 # Built before the private network namespace is taken: the package installer needs the network.
-if [ ! -x build/phone/evremote ] || [ ! -x build/sim/evremote-sim ]; then
+if [ ! -x "$build/phone/evremote" ] || [ ! -x "$build/sim/evremote-sim" ]; then
     source tools/setup.sh
     evremote_install_packages
-    evremote_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEVREMOTE_WERROR=ON
-    cmake --build build --target evremote evremote-sim
+    evremote_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEVREMOTE_WERROR=ON
+    cmake --build "$build" --target evremote evremote-sim
 fi
 
 if [ "${EVREMOTE_SOAK_NETNS:-}" != 1 ] && unshare -rn true 2>/dev/null; then
     EVREMOTE_SOAK_NETNS=1 exec unshare -rn bash -c 'ip link set lo up && exec bash "$0" "$@"' \
-        "$script" "$@"
+        "$script" --build "$build" "$duration" "$interval"
 fi
 if [ "${EVREMOTE_SOAK_NETNS:-}" != 1 ] && bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null; then
     echo "soak: port $port is taken and no private network namespace is available" >&2
@@ -46,7 +70,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-build/sim/evremote-sim --port "$port" >"$out/sim.out" 2>"$out/sim.log" &
+"$build/sim/evremote-sim" --port "$port" >"$out/sim.out" 2>"$out/sim.log" &
 sim_pid=$!
 for _ in $(seq 100); do
     grep -q "listening on" "$out/sim.out" 2>/dev/null && break
@@ -60,7 +84,7 @@ curl -sf -X POST -d '{"online": false}' "http://127.0.0.1:$port/sim/admin/vehicl
 cp bench/soak/soak_session.txt "$out/session.txt"
 echo "wait $((duration + 2 * interval))" >>"$out/session.txt"
 QT_QPA_PLATFORM=offscreen EVREMOTE_LOG_FILE="$out/evremote.log" \
-    build/phone/evremote --script "$out/session.txt" --data-dir "$out/data" >"$out/phone.log" 2>&1 &
+    "$build/phone/evremote" --script "$out/session.txt" --data-dir "$out/data" >"$out/phone.log" 2>&1 &
 phone_pid=$!
 
 ticks=$(getconf CLK_TCK)

@@ -3,8 +3,9 @@
 // is grabbed the same way), both on the offscreen platform, interleaved in one run.
 //
 // Usage: startup_bench [ROUNDS]   (default 15; built next to evremote, run by hand)
-// Prints the median wall time and the median peak resident memory of each, their ratios, and
-// whether they are within the targets (1.3× the time, 1.5× the memory).
+// Prints the wall time and the peak resident memory of each, and their ratios (taken within a
+// round, between neighbours in time), each as the median and range over the rounds, and whether
+// the medians are within the targets: P3 time ≤ 1.3×, P4 memory ≤ 1.2× the bare window.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr double kTimeTarget = 1.3;
-constexpr double kMemoryTarget = 1.5;
+constexpr double kMemoryTarget = 1.2;
 
 struct Sample {
     double seconds;
@@ -62,9 +63,18 @@ bool runOnce(const std::vector<std::string>& args, Sample* sample) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-template <class T> T median(std::vector<T> values) {
+// Median, lowest and highest of a figure over the rounds.
+struct Spread {
+    double median, low, high;
+};
+
+Spread spread(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+void print(const char* name, const Spread& s, const char* unit) {
+    std::printf("  %-22s %8.2f %-4s (%.2f-%.2f)\n", name, s.median, unit, s.low, s.high);
 }
 
 } // namespace
@@ -81,8 +91,8 @@ int main(int argc, char** argv) {
                                             "--data-dir", dir + "/data"};
     const std::vector<std::string> baseline = {BASELINE_PATH, dir + "/baseline.png"};
 
-    std::vector<double> phoneTimes, baseTimes;
-    std::vector<long> phoneMemory, baseMemory;
+    std::vector<double> phoneTimes, baseTimes, timeRatios;
+    std::vector<double> phoneMemory, baseMemory, memoryRatios;
     for (int i = -1; i < rounds; ++i) { // round -1 warms the file cache
         Sample p{}, b{};
         if (!runOnce(phone, &p) || !runOnce(baseline, &b)) {
@@ -91,20 +101,27 @@ int main(int argc, char** argv) {
         }
         if (i < 0)
             continue;
-        phoneTimes.push_back(p.seconds);
-        baseTimes.push_back(b.seconds);
-        phoneMemory.push_back(p.peakKilobytes);
-        baseMemory.push_back(b.peakKilobytes);
+        phoneTimes.push_back(p.seconds * 1000);
+        baseTimes.push_back(b.seconds * 1000);
+        timeRatios.push_back(p.seconds / b.seconds);
+        phoneMemory.push_back(double(p.peakKilobytes) / 1024);
+        baseMemory.push_back(double(b.peakKilobytes) / 1024);
+        memoryRatios.push_back(double(p.peakKilobytes) / double(b.peakKilobytes));
     }
-    const double pt = median(phoneTimes), bt = median(baseTimes);
-    const double pm = double(median(phoneMemory)) / 1024, bm = double(median(baseMemory)) / 1024;
-    std::printf("startup to first frame, median of %d runs (offscreen)\n", rounds);
-    std::printf("                 time       peak memory\n");
-    std::printf("  evremote     %6.1f ms   %7.1f MiB\n", pt * 1000, pm);
-    std::printf("  bare window  %6.1f ms   %7.1f MiB\n", bt * 1000, bm);
-    std::printf("  ratio        %6.2fx     %7.2fx\n", pt / bt, pm / bm);
-    std::printf("  target       %6.2fx     %7.2fx    %s\n", kTimeTarget, kMemoryTarget,
-                pt / bt <= kTimeTarget && pm / bm <= kMemoryTarget ? "met\n" : "NOT met\n");
-    std::string cleanup = "rm -rf '" + dir + "'";
-    return std::system(cleanup.c_str()) == 0 ? 0 : 0;
+    const Spread time = spread(timeRatios);
+    const Spread memory = spread(memoryRatios);
+    std::printf("startup to first frame, %d runs each (offscreen): median (range)\n", rounds);
+    print("evremote time", spread(phoneTimes), "ms");
+    print("bare window time", spread(baseTimes), "ms");
+    print("P3 time ratio", time, "x");
+    print("evremote peak memory", spread(phoneMemory), "MiB");
+    print("bare window peak memory", spread(baseMemory), "MiB");
+    print("P4 memory ratio", memory, "x");
+    const bool met = time.median <= kTimeTarget && memory.median <= kMemoryTarget;
+    std::printf("  targets: time <= %.2fx, memory <= %.2fx: %s\n", kTimeTarget, kMemoryTarget,
+                met ? "met" : "NOT met");
+    const std::string cleanup = "rm -rf '" + dir + "'";
+    if (std::system(cleanup.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+    return met ? 0 : 1;
 }

@@ -5,10 +5,12 @@
 //   2. concurrent: N login calls through VKRequest kept six in flight (each answer sends the
 //      next call), and N transfers through a bare libcurl multi handle kept six deep;
 //   and, for reference, both ways through kit::HttpEngine alone, without the service layer.
-// The dispatcher logs as the phone does under ./run: every category enabled, routed to the log
-// file (phone/LogRouting.h), warnings also to standard error.
-// Targets: sequential ≤ 1.5 × bare, concurrent throughput ≥ 0.8 × bare. Exit status 1 when a
-// target is missed.
+// The dispatcher runs with its log on, as the phone logs under ./run (every category enabled,
+// routed to the log file of phone/LogRouting.h, warnings also to standard error), and off.
+// Figures: P1 = sequential time per call through the dispatcher / bare easy handle, target
+// ≤ 1.2 with the log on; P2 = concurrent throughput through the dispatcher / bare multi handle,
+// target ≥ 0.85 with the log on. Each is taken per round and printed as the median and range
+// over the rounds. Exit status 1 when a target is missed.
 //
 //     transport_bench [requests=2000] [log file=transport_bench.log]
 
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <curl/curl.h>
 #include <sys/resource.h>
@@ -236,49 +239,92 @@ int main(int argc, char** argv) {
     concurrentBare(url, 100, kWidth);
 
     // Rounds alternate the ways of sending, so that load from elsewhere on the machine falls on
-    // all of them alike; each figure is the median of its rounds. Besides the wall-clock
-    // figures, the CPU time of the client thread per request shows what each way costs.
-    constexpr int kRounds = 5;
-    enum Way { SeqDispatcher, SeqEngine, SeqBare, ConDispatcher, ConEngine, ConBare, kWays };
+    // all of them alike; a ratio is taken within a round, between neighbours in time. Besides the
+    // wall-clock figures, the CPU time of the client thread per request shows what each way costs.
+    constexpr int kRounds = 7;
+    enum Way {
+        SeqLogged,
+        SeqQuiet,
+        SeqEngine,
+        SeqBare,
+        ConLogged,
+        ConQuiet,
+        ConEngine,
+        ConBare,
+        kWays
+    };
+    const char* names[kWays] = {
+        "sequential  VKRequest, log on ",  "sequential  VKRequest, log off",
+        "sequential  HttpEngine         ", "sequential  bare easy          ",
+        "concurrent  VKRequest, log on ",  "concurrent  VKRequest, log off",
+        "concurrent  HttpEngine         ", "concurrent  bare multi         "};
+    const auto setLog = [](bool on) {
+        QLoggingCategory::setFilterRules(on ? QString() : QStringLiteral("evremote.*=false"));
+    };
     std::vector<Result> results[kWays];
     for (int round = 0; round < kRounds; ++round) {
-        results[SeqDispatcher].push_back(sequential(sendThroughDispatcher, count));
+        setLog(true);
+        results[SeqLogged].push_back(sequential(sendThroughDispatcher, count));
+        setLog(false);
+        results[SeqQuiet].push_back(sequential(sendThroughDispatcher, count));
+        setLog(true);
         results[SeqEngine].push_back(sequential(throughEngine(url), count));
         results[SeqBare].push_back(sequentialBare(url, count));
-        results[ConDispatcher].push_back(concurrent(sendThroughDispatcher, count));
+        results[ConLogged].push_back(concurrent(sendThroughDispatcher, count));
+        setLog(false);
+        results[ConQuiet].push_back(concurrent(sendThroughDispatcher, count));
+        setLog(true);
         results[ConEngine].push_back(concurrent(throughEngine(url), count));
         results[ConBare].push_back(concurrentBare(url, count, kWidth));
     }
-    const auto median = [&](Way way, double (Result::*figure)() const) {
-        std::vector<double> values;
-        for (const Result& r : results[way])
-            values.push_back((r.*figure)());
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-
     flushRoutedLog();
 
-    const double seqRatio = median(SeqDispatcher, &Result::perRequestMicros) /
-                            median(SeqBare, &Result::perRequestMicros);
-    const double conRatio =
-        median(ConDispatcher, &Result::perSecond) / median(ConBare, &Result::perSecond);
+    // Median, lowest and highest of a figure over the rounds.
+    struct Spread {
+        double median, low, high;
+    };
+    const auto spread = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return Spread{values[values.size() / 2], values.front(), values.back()};
+    };
+    const auto figure = [&](Way way, double (Result::*of)() const) {
+        std::vector<double> values;
+        for (const Result& r : results[way])
+            values.push_back((r.*of)());
+        return spread(values);
+    };
+    const auto ratio = [&](Way way, Way anchor, double (Result::*of)() const) {
+        std::vector<double> values;
+        for (int round = 0; round < kRounds; ++round)
+            values.push_back((results[way][round].*of)() / (results[anchor][round].*of)());
+        return spread(values);
+    };
+
     std::printf("requests per round: %d, rounds: %d (log lines in %s)\n", count, kRounds,
                 qPrintable(logPath));
-    std::printf("                                 wall          client CPU\n");
-    const char* names[kWays] = {"sequential  VKRequest ", "sequential  HttpEngine",
-                                "sequential  bare easy ", "concurrent  VKRequest ",
-                                "concurrent  HttpEngine", "concurrent  bare multi"};
-    for (int way = SeqDispatcher; way <= SeqBare; ++way)
+    std::printf("medians over the rounds                     wall            client CPU\n");
+    for (int way = SeqLogged; way <= SeqBare; ++way)
         std::printf("%s %8.1f us/request %6.1f us/request\n", names[way],
-                    median(Way(way), &Result::perRequestMicros),
-                    median(Way(way), &Result::cpuMicros));
-    std::printf("            ratio        %8.2f  (VKRequest / bare, target <= 1.50)\n", seqRatio);
-    for (int way = ConDispatcher; way <= ConBare; ++way)
+                    figure(Way(way), &Result::perRequestMicros).median,
+                    figure(Way(way), &Result::cpuMicros).median);
+    for (int way = ConLogged; way <= ConBare; ++way)
         std::printf("%s %8.0f requests/s %6.1f us/request\n", names[way],
-                    median(Way(way), &Result::perSecond), median(Way(way), &Result::cpuMicros));
-    std::printf("            ratio        %8.2f  (VKRequest / bare, target >= 0.80)\n", conRatio);
-    const bool met = seqRatio <= 1.5 && conRatio >= 0.8;
+                    figure(Way(way), &Result::perSecond).median,
+                    figure(Way(way), &Result::cpuMicros).median);
+
+    const Spread p1 = ratio(SeqLogged, SeqBare, &Result::perRequestMicros);
+    const Spread p1Quiet = ratio(SeqQuiet, SeqBare, &Result::perRequestMicros);
+    const Spread p2 = ratio(ConLogged, ConBare, &Result::perSecond);
+    const Spread p2Quiet = ratio(ConQuiet, ConBare, &Result::perSecond);
+    const auto print = [](const char* name, const Spread& s, const char* target) {
+        std::printf("%s %5.2f  (%.2f-%.2f)%s\n", name, s.median, s.low, s.high, target);
+    };
+    std::printf("ratios per round, median (range)\n");
+    print("P1 sequential VKRequest / bare easy,  log on ", p1, "  target <= 1.20");
+    print("P1 sequential VKRequest / bare easy,  log off", p1Quiet, "");
+    print("P2 concurrent VKRequest / bare multi, log on ", p2, "  target >= 0.85");
+    print("P2 concurrent VKRequest / bare multi, log off", p2Quiet, "");
+    const bool met = p1.median <= 1.2 && p2.median >= 0.85;
     std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
     return met ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcApp, "evremote.app")
 Q_LOGGING_CATEGORY(lcService, "evremote.service")
 Q_LOGGING_CATEGORY(lcNet, "evremote.net")
@@ -12,6 +14,8 @@ namespace kit {
 namespace {
 
 const QString kMask = QStringLiteral("******");
+
+std::atomic<LogWriter> g_writer{nullptr};
 
 // Whether a member's value is replaced by the mask: a password key with a value.
 bool isMasked(QStringView key, const Value& value) {
@@ -69,6 +73,19 @@ QByteArray maskedJson(const Value& value) {
             return maskPasswords(element.text());
         return element;
     });
+}
+
+void setLogWriter(LogWriter writer) {
+    g_writer = writer;
+}
+
+void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView line) {
+    if (const LogWriter writer = g_writer) {
+        writer(type, category.categoryName(), line);
+        return;
+    }
+    const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
+    qt_message_output(type, context, QString::fromUtf8(line));
 }
 
 QString maskPasswords(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Value.h"
 
+#include <QByteArrayView>
 #include <QLoggingCategory>
 #include <QString>
 
@@ -24,5 +25,14 @@ QString maskPasswords(const QString& text);
 // Compact JSON of value for a log line, masked as maskPasswords(value) masks, written in one
 // walk over the value without a masked copy first.
 QByteArray maskedJson(const Value& value);
+
+// Where lines written with logLine go, as they are (UTF-8) with their level and category's name:
+// a log file takes them without the round trip through Qt's message handler, which takes text.
+using LogWriter = void (*)(QtMsgType type, const char* category, QByteArrayView line);
+// nullptr gives the lines back to Qt's message handler (the default).
+void setLogWriter(LogWriter writer);
+// One line of category at level type, given as UTF-8: to the writer set, through Qt's message
+// handler otherwise. The caller checks that the category is enabled for the level.
+void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView line);
 
 } // namespace kit

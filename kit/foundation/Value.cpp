@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <variant>
 
 namespace kit {
@@ -464,53 +467,127 @@ private:
     Value m_result;
 };
 
-Json toJsonNode(const Value& given, QStringView key, const Value::Substitute* substitute) {
-    const Value value = substitute ? (*substitute)(key, given) : given;
-    switch (value.type()) {
-    case Value::Type::Nothing:
-    case Value::Type::Null:
-        return nullptr;
-    case Value::Type::Bool:
-        return value.boolValue();
-    case Value::Type::Integer:
-        return std::int64_t(value.longLongValue());
-    case Value::Type::Double: {
-        const double d = value.doubleValue();
-        if (!std::isfinite(d))
-            return nullptr;
-        return d;
+// Compact JSON written straight from a value into UTF-8, as nlohmann's dump writes it (the same
+// escapes, the same form of a number), without building its tree first.
+class JsonWriter {
+public:
+    explicit JsonWriter(const Value::Substitute* substitute) : m_substitute(substitute) {
+        m_out.reserve(256); // a request's parameters, most answers
     }
-    case Value::Type::Text:
-        return value.text().toStdString();
-    case Value::Type::List: {
-        Json array = Json::array();
-        auto& elements = array.get_ref<Json::array_t&>();
-        elements.reserve(value.list().size());
-        for (const auto& element : value.list())
-            elements.push_back(toJsonNode(element, {}, substitute));
-        return array;
-    }
-    case Value::Type::Dictionary: {
-        Json object = Json::object();
-        // A Dictionary's keys are unique already: appended without the ordered map's own
-        // search, which would make writing quadratic in the number of keys.
-        auto& members = object.get_ref<Json::object_t&>();
-        members.reserve(size_t(value.dictionary().size()));
-        for (const auto& [name, element] : value.dictionary())
-            members.Container::emplace_back(name.toStdString(),
-                                            toJsonNode(element, name, substitute));
-        return object;
-    }
-    case Value::Type::Object:
-        return value.description().toStdString();
-    }
-    return nullptr;
-}
 
-QByteArray dump(const Json& node) {
-    const std::string out = node.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return QByteArray(out.data(), qsizetype(out.size()));
-}
+    QByteArray write(const Value& value) {
+        write(value, {});
+        return QByteArray(m_out.data(), qsizetype(m_out.size()));
+    }
+
+private:
+    void write(const Value& given, QStringView key) {
+        const Value value = m_substitute ? (*m_substitute)(key, given) : given;
+        switch (value.type()) {
+        case Value::Type::Nothing:
+        case Value::Type::Null:
+            m_out += "null";
+            return;
+        case Value::Type::Bool:
+            m_out += value.boolValue() ? "true" : "false";
+            return;
+        case Value::Type::Integer: {
+            char digits[24];
+            const auto end =
+                std::to_chars(std::begin(digits), std::end(digits), value.longLongValue()).ptr;
+            m_out.append(digits, end);
+            return;
+        }
+        case Value::Type::Double: {
+            const double d = value.doubleValue();
+            m_out += std::isfinite(d) ? Json(d).dump() : "null";
+            return;
+        }
+        case Value::Type::Text:
+            writeText(value.text());
+            return;
+        case Value::Type::List: {
+            m_out += '[';
+            bool first = true;
+            for (const auto& element : value.list()) {
+                if (!std::exchange(first, false))
+                    m_out += ',';
+                write(element, {});
+            }
+            m_out += ']';
+            return;
+        }
+        case Value::Type::Dictionary: {
+            m_out += '{';
+            bool first = true;
+            for (const auto& [name, element] : value.dictionary()) {
+                if (!std::exchange(first, false))
+                    m_out += ',';
+                writeText(name);
+                m_out += ':';
+                write(element, name);
+            }
+            m_out += '}';
+            return;
+        }
+        case Value::Type::Object:
+            writeText(value.description());
+            return;
+        }
+    }
+
+    void writeText(QStringView text) {
+        const QByteArray utf8 = text.toUtf8();
+        const char* bytes = utf8.constData();
+        m_out += '"';
+        qsizetype plain = 0; // the first byte not yet written
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const char c = bytes[i];
+            if (uchar(c) >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_out.append(bytes + plain, size_t(i - plain));
+            writeEscaped(c);
+            plain = i + 1;
+        }
+        m_out.append(bytes + plain, size_t(utf8.size() - plain));
+        m_out += '"';
+    }
+
+    void writeEscaped(char c) {
+        switch (c) {
+        case '"':
+            m_out += "\\\"";
+            return;
+        case '\\':
+            m_out += "\\\\";
+            return;
+        case '\b':
+            m_out += "\\b";
+            return;
+        case '\f':
+            m_out += "\\f";
+            return;
+        case '\n':
+            m_out += "\\n";
+            return;
+        case '\r':
+            m_out += "\\r";
+            return;
+        case '\t':
+            m_out += "\\t";
+            return;
+        default:
+            static constexpr char kHex[] = "0123456789abcdef";
+            m_out += "\\u00";
+            m_out += kHex[(c >> 4) & 0xf];
+            m_out += kHex[c & 0xf];
+        }
+    }
+
+    const Value::Substitute* m_substitute;
+    // Appending to a standard string costs a fraction of appending to a QByteArray.
+    std::string m_out;
+};
 
 } // namespace
 
@@ -522,11 +599,11 @@ Value Value::fromJson(const QByteArray& json) {
 }
 
 QByteArray Value::toJson() const {
-    return dump(toJsonNode(*this, {}, nullptr));
+    return JsonWriter(nullptr).write(*this);
 }
 
 QByteArray Value::toJson(const Substitute& substitute) const {
-    return dump(toJsonNode(*this, {}, &substitute));
+    return JsonWriter(&substitute).write(*this);
 }
 
 bool Value::operator==(const Value& other) const {

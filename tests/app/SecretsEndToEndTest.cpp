@@ -121,7 +121,7 @@ protected:
         kit::Preferences::setDataDirectory({});
         kit::SecretStore::reset(kit::SecretStore::Backend::File);
         QLoggingCategory::setFilterRules(QString());
-        qInstallMessageHandler(nullptr);
+        stopRoutingLog();
     }
 
     // One start of the application on the data folder, running the script; the console goes to

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sys/resource.h>
 
 #include <limits>
@@ -173,6 +175,23 @@ TEST(Value, JsonRoundTripKeepsOrderAndKinds) {
     EXPECT_EQ(v["a"].text(), QString::fromUtf8("文字"));
     EXPECT_TRUE(v["n"].isNull());
     EXPECT_EQ(Value().toJson(), "null");
+}
+
+// Requests and log lines are written without a JSON tree; they come out as the tree wrote them.
+TEST(Value, JsonIsWrittenAsTheParserWritesIt) {
+    const char* cases[] = {
+        R"({"control":"\u0001\u001f\u007f","short":"\b\f\n\r\t","quote":"\"\\/"})",
+        R"(["文字","😀","\ud83d\ude00","é"])",
+        R"([1.5,2.0,1e20,1e-7,-0.0,123456789.123,5e-324,1.7976931348623157e308,0.1])",
+        R"([0,-1,9223372036854775807,-9223372036854775808,true,false,null])",
+        R"({"a":{},"b":[],"c":[[]],"d":[{}],"e":{"f":{"g":[1,{"h":""}]}}})",
+        R"({"":"","k\"ey":"v"})",
+    };
+    for (const char* json : cases) {
+        SCOPED_TRACE(json);
+        const std::string expected = nlohmann::ordered_json::parse(json).dump();
+        EXPECT_EQ(Value::fromJson(json).toJson().toStdString(), expected);
+    }
 }
 
 TEST(Value, EqualityComparesKindAndContent) {

@@ -197,6 +197,34 @@ TEST_F(VKRequestTest, LogShowsPropertyNamesThenWireKeysAndNeverAPassword) {
     EXPECT_EQ(g_serviceLog.filter(QRegularExpression("^requestFaile:.*500")).size(), 1);
 }
 
+// The answer's log line: the body as it came when it decoded, fits on one line and names no
+// password; compact JSON, every password value masked, otherwise; "(null)" when it did not
+// decode.
+TEST_F(VKRequestTest, AnswerLogLineShowsTheBodyOrItsMaskedJson) {
+    struct Case {
+        QByteArray body;
+        QString logged;
+    };
+    const Case cases[] = {
+        {" \t{\"ok\" : 1}\r\n", R"({"ok" : 1})"},
+        {"{\"ok\":1,\n\"a\":[2, \"x\"]}", R"({"ok":1,"a":[2,"x"]})"},
+        {R"({"userPassword":"answer-pw","n":"bob"})", R"({"userPassword":"******","n":"bob"})"},
+        {R"({"a":{"newPASSWORD":7}})", R"({"a":{"newPASSWORD":"******"}})"},
+        {R"({"q":"x=1&password=answer-pw"})", R"({"q":"x=1&password=******"})"},
+        {R"({"name":"张三"})", R"({"name":"张三"})"},
+        {"oops", "(null)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        g_serviceLog.clear();
+        server.on(kServicePath + "login.do", ScriptedResponse::json(c.body));
+        sendAndWait(login(QStringLiteral("alice"), QStringLiteral("s3cret-pw")));
+        const QStringList respond = g_serviceLog.filter(QRegularExpression("^respond:"));
+        ASSERT_EQ(respond.size(), 1);
+        EXPECT_EQ(respond[0], QStringLiteral("respond:") + c.logged);
+    }
+}
+
 TEST_F(VKRequestTest, CallsWithinOneSecondCarryTheSameDate) {
     sendAndWait(login("a", "b"));
     clock().advance(0.9);

@@ -74,6 +74,37 @@ TEST(VKServiceOperationTest, StrictAddressCheck) {
         {kBase + "a[0]", false},
         {kBase + "a\tb", false},
         {"", false},
+        // Every character a URL never carries unescaped, brackets outside an address literal.
+        {kBase + "a|b", false},
+        {kBase + "a^b", false},
+        {kBase + "a`b", false},
+        {kBase + "a\\b", false},
+        {kBase + "a>b", false},
+        {kBase + "a" + QChar(0x7f), false},
+        {kBase + "x?q=[1]", false},
+        {kBase + "x#[1]", false},
+        {"http://h]/a", false},
+        {"http://h?[x", false},
+        {"http://h#[x", false},
+        // Host and port.
+        {"http://[::1/x", false},
+        {"http://[1.2.3]/x", false},
+        {"http://[v1.x]/x", true},
+        {"http://h:8a/x", false},
+        {"http://h:65536/x", false},
+        {"http://H:65535", true},
+        {"http://a b/x", false},
+        {"http://-h/x", false},
+        {"http://h%41/x", false},
+        {"http://u:p@h/x", true},
+        {"1http://h/", false},
+        // Escapes, sub-delimiters, query and fragment.
+        {"http://h/a%", false},
+        {"http://h/%41", true},
+        {"http://h/~a!$&'()*+,;=:@", true},
+        {"http://h/a?x=/?:@", true},
+        {"http://h/a?b#c", true},
+        {"login.do", true},
     };
     for (const auto& [address, valid] : cases)
         EXPECT_EQ(VKServiceOperation::isStrictURL(address), valid) << address.toStdString();

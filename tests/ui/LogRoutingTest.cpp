@@ -3,6 +3,8 @@
 
 #include "phone/LogRouting.h"
 
+#include "kit/foundation/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -29,8 +31,7 @@ protected:
         ASSERT_TRUE(routeLogToFile(path()));
     }
     void TearDown() override {
-        flushRoutedLog();
-        qInstallMessageHandler(nullptr);
+        stopRoutingLog();
         QLoggingCategory::setFilterRules({});
     }
 
@@ -62,6 +63,32 @@ TEST_F(LogRoutingTest, DebugLinesWaitForTheEventLoopAndAWarningTakesThemAlong) {
     ASSERT_EQ(now.size(), 4);
     EXPECT_TRUE(now[2].endsWith(": third"));
     EXPECT_TRUE(now[3].endsWith(" warning evremote.routingtest: trouble"));
+}
+
+// A request's lines come as UTF-8 and through Qt's handler, mixed: gathered in the order given.
+TEST_F(LogRoutingTest, LinesGivenAsUtf8AreWrittenAsTheyCameInOrder) {
+    const QByteArray text = "request:{\"name\":\"张三\"}";
+    kit::logLine(lcRouting(), QtInfoMsg, text);
+    qCDebug(lcRouting) << "second";
+    kit::logLine(lcRouting(), QtInfoMsg, "third");
+    qCInfo(lcRouting) << "fourth";
+    EXPECT_TRUE(lines().isEmpty()) << "gathered, not yet written";
+    QCoreApplication::processEvents();
+    const auto all = lines();
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_TRUE(all[0].endsWith(" info evremote.routingtest: " + text)) << all[0].data();
+    EXPECT_TRUE(all[3].endsWith(" info evremote.routingtest: fourth")) << all[3].data();
+}
+
+TEST_F(LogRoutingTest, LinesGoBackToTheDefaultOnceStopped) {
+    kit::logLine(lcRouting(), QtInfoMsg, "routed");
+    stopRoutingLog();
+    kit::logLine(lcRouting(), QtInfoMsg, "not routed");
+    qCDebug(lcRouting) << "not routed either";
+    QCoreApplication::processEvents();
+    const auto all = lines();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_TRUE(all[0].endsWith(": routed"));
 }
 
 TEST_F(LogRoutingTest, LinesFromOtherThreadsAreAllWrittenWhole) {
