@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -25,7 +26,11 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kFaultHeader = "X-Sim-Fault";
-constexpr std::size_t kMaxBody = 1 << 20;
+// The longest time step the admin takes: a century, in seconds.
+constexpr double kMaxAdvanceSeconds = 100 * 365.25 * 86400;
+// The log is written once this much has gathered, or a moment after its first line.
+constexpr std::size_t kLogBatchBytes = 64 * 1024;
+constexpr auto kLogBatchTime = std::chrono::milliseconds(100);
 
 // Bytes that are not UTF-8 (from a path, a text message, a user name) are replaced, never
 // thrown.
@@ -70,7 +75,7 @@ std::string keysOf(const http::Request& req) {
         unique.insert(key);
     for (const auto& key : unique)
         add(loggable(key));
-    if (!req.body.empty()) {
+    if (!req.body.empty() && !nestsDeeperThan(req.body, kMaxJsonDepth)) {
         try {
             const auto body = json::parse(req.body);
             if (body.is_object()) {
@@ -80,8 +85,9 @@ std::string keysOf(const http::Request& req) {
             }
         } catch (const json::exception&) {
         }
-        add("<body of " + std::to_string(req.body.size()) + " bytes, not a JSON object>");
     }
+    if (!req.body.empty())
+        add("<body of " + std::to_string(req.body.size()) + " bytes, not a JSON object>");
     return keys;
 }
 
@@ -92,7 +98,10 @@ SimServer::SimServer(SimWorld& world, Faults& faults, Options options)
       m_server(std::make_unique<http::Server>(
           [this](const http::Request& req, http::Response& res) { handle(req, res); },
           [this](const http::Request& req, const http::Response& res) { logRequest(req, res); },
-          kMaxBody)) {}
+          m_options.limits)) {
+    if (!m_options.quiet)
+        m_logThread = std::thread([this] { writeLog(); });
+}
 
 SimServer::~SimServer() {
     stop();
@@ -150,10 +159,22 @@ void SimServer::stop() {
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
+    {
+        std::lock_guard lock(m_logMutex);
+        m_logStop = true;
+    }
+    m_logWake.notify_all();
+    if (m_logThread.joinable())
+        m_logThread.join();
+    flushLog();
 }
 
 void SimServer::handle(const http::Request& req, http::Response& res) {
     static const std::string adminPrefix = "/sim/admin/";
+    if (nestsDeeperThan(req.body, kMaxJsonDepth))
+        return setJson(res, 400,
+                       {{"error", "the body nests JSON deeper than " +
+                                      std::to_string(kMaxJsonDepth) + " levels"}});
     if (req.path.starts_with("/sim/admin")) {
         if (!isLoopback(req.remoteAddress))
             return setJson(res, 403, {{"error", "the admin endpoints answer only on loopback"}});
@@ -161,8 +182,11 @@ void SimServer::handle(const http::Request& req, http::Response& res) {
             return setJson(res, 404, {{"error", "no such admin endpoint: " + req.path}});
         return admin(req, res, req.path.substr(adminPrefix.size()));
     }
-    if (playFault(req, res))
-        return;
+    if (!playFault(req, res))
+        route(req, res);
+}
+
+void SimServer::route(const http::Request& req, http::Response& res) {
     const bool getOrPost = req.method == "GET" || req.method == "POST";
     if (req.path.starts_with(kServiceBase) && getOrPost)
         return serve(req, res);
@@ -237,11 +261,13 @@ bool SimServer::playFault(const http::Request& req, http::Response& res) {
     case Fault::Kind::Delay:
         // Holds this connection only; every other client is served meanwhile. A stop cuts it
         // short, and the connection closes unanswered.
-        if (!m_server->pause(std::chrono::milliseconds(fault->delayMs))) {
-            res.drop = true;
-            return true;
-        }
-        return false;
+        res.delayMs = fault->delayMs;
+        res.afterDelay = [this](const http::Request& later, http::Response& answer) {
+            route(later, answer);
+        };
+        if (res.delayMs <= 0)
+            route(req, res);
+        return true;
     case Fault::Kind::Drop:
         res.drop = true;
         return true;
@@ -258,7 +284,7 @@ bool SimServer::playFault(const http::Request& req, http::Response& res) {
 
 void SimServer::admin(const http::Request& req, http::Response& res, const std::string& what) {
     json body;
-    if (!req.body.empty()) {
+    if (!req.body.empty() && !nestsDeeperThan(req.body, kMaxJsonDepth)) {
         try {
             body = json::parse(req.body);
         } catch (const json::exception&) {
@@ -276,6 +302,9 @@ void SimServer::admin(const http::Request& req, http::Response& res, const std::
         if (!body.is_object() || !body.contains("seconds") || !body["seconds"].is_number() ||
             !(body["seconds"].get<double>() > 0))
             return setJson(res, 400, {{"error", "expected {\"seconds\": a positive number}"}});
+        if (const double step = body["seconds"].get<double>();
+            !std::isfinite(step) || step > kMaxAdvanceSeconds)
+            return setJson(res, 400, {{"error", "a time step is at most a century"}});
         m_world.clock().advance(body["seconds"].get<double>());
         const double now = m_world.clock().now();
         return setJson(res, 200, {{"now", formatLocalTime(now)}, {"epochSeconds", now}});
@@ -296,7 +325,12 @@ void SimServer::admin(const http::Request& req, http::Response& res, const std::
         auto fault = Faults::fromJson(body, error);
         if (!fault)
             return setJson(res, 400, {{"error", error}});
-        m_faults.add(std::move(*fault));
+        if (!m_faults.add(std::move(*fault)))
+            return setJson(
+                res, 400,
+                {{"error", "at most " + std::to_string(Faults::kMaxFaults) + " faults of at most " +
+                               std::to_string(Faults::kMaxBytes >> 20) +
+                               " MiB together; clear them first"}});
         return setJson(res, 200, m_faults.toJson());
     }
     if (what.starts_with("vehicles/") && method == "POST") {
@@ -330,8 +364,39 @@ void SimServer::logRequest(const http::Request& req, const http::Response& res) 
     if (res.hasHeader(kFaultHeader))
         line += " (fault: " + res.header(kFaultHeader) + ")";
     std::lock_guard lock(m_logMutex);
+    const bool first = m_logBuffer.empty();
+    m_logBuffer += "[evremote-sim] ";
+    m_logBuffer += line;
+    m_logBuffer += '\n';
+    if (first || m_logBuffer.size() >= kLogBatchBytes)
+        m_logWake.notify_one();
+}
+
+void SimServer::writeLog() {
+    std::unique_lock lock(m_logMutex);
+    while (!m_logStop) {
+        m_logWake.wait(lock, [this] { return m_logStop || !m_logBuffer.empty(); });
+        // Gather a little more before writing, unless there is plenty already.
+        m_logWake.wait_for(lock, kLogBatchTime,
+                           [this] { return m_logStop || m_logBuffer.size() >= kLogBatchBytes; });
+        lock.unlock();
+        flushLog();
+        lock.lock();
+    }
+}
+
+void SimServer::flushLog() {
+    // One writer at a time, so that batches keep their order.
+    std::lock_guard writing(m_logWriteMutex);
+    std::string batch;
+    {
+        std::lock_guard lock(m_logMutex);
+        batch.swap(m_logBuffer);
+    }
+    if (batch.empty())
+        return;
     auto& out = m_options.log ? *m_options.log : std::cerr;
-    out << "[evremote-sim] " << line << '\n' << std::flush;
+    out << batch << std::flush;
 }
 
 } // namespace sim
