@@ -417,6 +417,8 @@ private:
             if (ec)
                 return refuseNow(400, "malformed request body");
         }
+        // The parser is done with the message: its fields and body move over.
+        m_req.headers = std::move(static_cast<Fields&>(m_parser->get()));
         m_req.body = std::move(m_parser->get().body());
         releaseBody();
         handle();
@@ -429,7 +431,6 @@ private:
         m_req.method = std::string(message.method_string());
         m_req.target = std::string(message.target());
         m_req.path = pathOf(m_req.target);
-        m_req.headers = static_cast<const Fields&>(message);
         m_keepAlive = message.keep_alive();
         if (m_req.path.empty() || (message.version() != 10 && message.version() != 11)) {
             refuse(m_res, 400, "malformed request line");

@@ -85,8 +85,13 @@ WireReply jsonReply(const json& body, int status = 200) {
     return reply;
 }
 
+// The typed envelope, built in place: a JSON initializer list would copy the object.
 WireReply typed(int objectType, json typedObject, const char* member = "resultTypper") {
-    return jsonReply(json{{member, {{"objectType", objectType}, {"typedObject", typedObject}}}});
+    json envelope;
+    auto& inner = envelope[member];
+    inner["objectType"] = objectType;
+    inner["typedObject"] = std::move(typedObject);
+    return jsonReply(envelope);
 }
 
 json outcome(int resultCode, int detail) {
@@ -149,7 +154,7 @@ WireReply login(const Call& c) {
     result["userName"] = param(r, "loginCtxtInfo.userName");
     if (login.mobileAutoId)
         result["mobileAutoId"] = *login.mobileAutoId;
-    return typed(kLoginResult, result);
+    return typed(kLoginResult, std::move(result));
 }
 
 WireReply maskedStop(const Call&) {
@@ -165,7 +170,7 @@ WireReply summaryById(const Call& c) {
     if (!summary)
         return typed(kVehicleSummary, outcome(2, kNotFound));
     summary->update(outcome(1, kSuccess));
-    return typed(kVehicleSummary, *summary);
+    return typed(kVehicleSummary, std::move(*summary));
 }
 
 WireReply summariesLikeLicense(const Call& c) {
@@ -194,7 +199,7 @@ WireReply summariesLikeLicense(const Call& c) {
     result["pageSize"] = *pageSize;
     if (param(r, "vehicleCtxtInfo.pageArgument.isAutoCount") == "true")
         result["itemCount"] = page.total;
-    return typed(kVehicleList, result);
+    return typed(kVehicleList, std::move(result));
 }
 
 WireReply latestReport(const Call& c) {
@@ -204,7 +209,7 @@ WireReply latestReport(const Call& c) {
     if (!report)
         return typed(kLatestReport, outcome(2, kNotFound));
     report->update(outcome(1, kSuccess));
-    return typed(kLatestReport, *report);
+    return typed(kLatestReport, std::move(*report));
 }
 
 WireReply changePassword(const Call& c) {

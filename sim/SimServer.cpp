@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <set>
 
 namespace sim {
 
@@ -70,11 +69,10 @@ std::string keysOf(const http::Request& req) {
             keys += ',';
         keys += key;
     };
-    std::set<std::string> unique;
-    for (const auto& [key, value] : http::queryOf(req.target))
-        unique.insert(key);
-    for (const auto& key : unique)
-        add(loggable(key));
+    // A multimap: its keys come sorted, each repeated key next to its kind.
+    const auto query = http::queryOf(req.target);
+    for (auto it = query.begin(); it != query.end(); it = query.upper_bound(it->first))
+        add(loggable(it->first));
     if (!req.body.empty() && !nestsDeeperThan(req.body, kMaxJsonDepth)) {
         try {
             const auto body = json::parse(req.body);
