@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -76,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t sent = 0;
     while (sent < size) {
         const auto n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) // libFuzzer's timer signal
+            continue;
         if (n <= 0)
             break;
         sent += static_cast<std::size_t>(n);
@@ -85,8 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char buffer[8192];
     for (;;) {
         pollfd p{fd, POLLIN, 0};
-        FUZZ_CHECK(::poll(&p, 1, 5000) > 0); // answered or closed, never held
+        int ready = 0;
+        do {
+            ready = ::poll(&p, 1, 5000);
+        } while (ready < 0 && errno == EINTR); // libFuzzer's timer signal
+        FUZZ_CHECK(ready > 0);                 // answered or closed, never held
         const auto n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         answer.append(buffer, static_cast<std::size_t>(n));
