@@ -52,11 +52,11 @@ TEST(SimJsonDepth, NestingIsCountedOutsideStringsOnly) {
     EXPECT_FALSE(sim::nestsDeeperThan("]]]]]][", 1));
 }
 
-// 80,000 arrays inside one another (160 KB) once crashed the simulator when a command or the
-// admin's vehicle change turned them back into text.
+// Arrays inside one another (here 400,000 of them, 800 KB) once crashed the simulator when a
+// command or the admin's vehicle change turned them back into text.
 TEST(SimJsonDepth, DeeplyNestedBodiesAreRefusedAndTheServerLives) {
     SimHarness sim;
-    const std::string deep = nested(80000);
+    const std::string deep = nested(400000);
     const std::string paths[] = {
         std::string(sim::kServiceBase) + "smsctrl/v1/chg/demo/1",
         std::string(sim::kServiceBase) + "tbox/v1/static/demo/1",
