@@ -12,11 +12,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -43,11 +46,10 @@ void setJson(http::Response& res, int status, const json& body) {
     res.body = dumped(body);
 }
 
-// Text for one log line: control characters (a CR or LF that would forge a line among them)
-// and backslashes escaped.
-std::string loggable(const std::string& text) {
+// Appends text to a log line with control characters (a CR or LF that would forge a line among
+// them) and backslashes escaped.
+void appendLoggable(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f || c == '\\') {
@@ -58,35 +60,48 @@ std::string loggable(const std::string& text) {
             out += c;
         }
     }
-    return out;
 }
 
-// The parameter keys of a request: those of its query, then those of its JSON body.
-std::string keysOf(const http::Request& req) {
-    std::string keys;
-    const auto add = [&keys](const std::string& key) {
-        if (!keys.empty())
-            keys += ',';
-        keys += key;
+// Appends the parameter keys of a request to a log line: those of its query (each once, in
+// order), then those of its JSON body; " keys=" before them when there are any.
+void appendKeys(std::string& out, const http::Request& req) {
+    bool first = true;
+    const auto add = [&](std::string_view key) {
+        out += first ? " keys=" : ",";
+        first = false;
+        appendLoggable(out, key);
     };
-    // A multimap: its keys come sorted, each repeated key next to its kind.
-    const auto query = http::queryOf(req.target);
-    for (auto it = query.begin(); it != query.end(); it = query.upper_bound(it->first))
-        add(loggable(it->first));
-    if (!req.body.empty() && !nestsDeeperThan(req.body, kMaxJsonDepth)) {
+    const auto mark = req.target.find('?');
+    if (mark != std::string::npos) {
+        std::vector<std::string> keys;
+        std::string_view query(req.target);
+        query.remove_prefix(mark + 1);
+        while (!query.empty()) {
+            const auto pair = query.substr(0, query.find('&'));
+            query.remove_prefix(std::min(query.size(), pair.size() + 1));
+            if (!pair.empty())
+                keys.push_back(http::percentDecoded(std::string(pair.substr(0, pair.find('='))),
+                                                    http::Plus::Blank));
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const auto& key : keys)
+            add(key);
+    }
+    if (req.body.empty())
+        return;
+    if (!nestsDeeperThan(req.body, kMaxJsonDepth)) {
         try {
             const auto body = json::parse(req.body);
             if (body.is_object()) {
                 for (const auto& item : body.items())
-                    add(loggable(item.key()));
-                return keys;
+                    add(item.key());
+                return;
             }
         } catch (const json::exception&) {
         }
     }
-    if (!req.body.empty())
-        add("<body of " + std::to_string(req.body.size()) + " bytes, not a JSON object>");
-    return keys;
+    add("<body of " + std::to_string(req.body.size()) + " bytes, not a JSON object>");
 }
 
 } // namespace
@@ -353,20 +368,27 @@ void SimServer::admin(const http::Request& req, http::Response& res, const std::
 void SimServer::logRequest(const http::Request& req, const http::Response& res) {
     if (m_options.quiet)
         return;
-    // Parameter keys only: values (passwords among them) never reach the log.
-    std::string line = loggable(req.method) + " " + loggable(req.path);
-    const auto keys = keysOf(req);
-    if (!keys.empty())
-        line += " keys=" + keys;
-    line += " -> " + std::to_string(res.status);
-    if (res.hasHeader(kFaultHeader))
-        line += " (fault: " + res.header(kFaultHeader) + ")";
+    // Parameter keys only: values (passwords among them) never reach the log. Formatted into a
+    // line kept between requests (only the server's loop logs), then added to the batch.
+    auto& line = m_logLine;
+    line.assign("[evremote-sim] ");
+    appendLoggable(line, req.method);
+    line += ' ';
+    appendLoggable(line, req.path);
+    appendKeys(line, req);
+    line += " -> ";
+    line += std::to_string(res.status);
+    if (res.hasHeader(kFaultHeader)) {
+        line += " (fault: ";
+        line += res.header(kFaultHeader);
+        line += ')';
+    }
+    line += '\n';
     std::lock_guard lock(m_logMutex);
     const bool first = m_logBuffer.empty();
-    m_logBuffer += "[evremote-sim] ";
     m_logBuffer += line;
-    m_logBuffer += '\n';
-    if (first || m_logBuffer.size() >= kLogBatchBytes)
+    if (first ||
+        (m_logBuffer.size() >= kLogBatchBytes && m_logBuffer.size() - line.size() < kLogBatchBytes))
         m_logWake.notify_one();
 }
 

@@ -85,6 +85,7 @@ private:
     std::mutex m_logMutex;
     std::condition_variable m_logWake;
     std::string m_logBuffer;
+    std::string m_logLine;
     bool m_logStop = false;
     std::thread m_logThread;
     std::mutex m_logWriteMutex;

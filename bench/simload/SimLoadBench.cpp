@@ -12,6 +12,9 @@
 // busy clients, p99.9 under 50 ms beside the slow ones. Exit status 1 when a target is missed.
 //
 //     simload_bench [seconds per setting=5] [log file=simload.log]
+//
+// With SIMLOAD_QUIET set in the environment the simulator runs without its log, to see what the
+// log costs.
 
 #include "sim/Fleet.h"
 #include "sim/ServiceRouter.h"
@@ -407,6 +410,7 @@ int main(int argc, char** argv) {
     sim::SimServer::Options options;
     options.port = 0;
     options.log = &log;
+    options.quiet = std::getenv("SIMLOAD_QUIET") != nullptr;
     sim::SimServer simServer(world, faults, options);
     const int simPort = simServer.bind();
     if (simPort <= 0) {
