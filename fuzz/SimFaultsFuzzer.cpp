@@ -32,7 +32,7 @@ void checkAccepted(const std::optional<sim::Fault>& fault, const std::string& er
 
     // Listed and read back, it is the same fault, and it hits a request below its path.
     sim::Faults faults;
-    faults.add(*fault);
+    FUZZ_CHECK(faults.add(*fault));
     const nlohmann::json listed = faults.toJson();
     FUZZ_CHECK(listed.is_array() && listed.size() == 1);
     std::string again;
@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     checkAccepted(sim::Faults::fromSpec(text, error), error);
 
+    // The server refuses a body nested deeper than this before it is parsed.
+    if (sim::nestsDeeperThan(text, sim::kMaxJsonDepth))
+        return 0;
     const nlohmann::json body = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!body.is_discarded()) {
         error.clear();

@@ -9,7 +9,8 @@
 //   COOKIE            the "Cookie" header
 //   BODY...           the rest: the request body; the message; the change as JSON
 //
-// Every answer is JSON with a status the server can send.
+// Every answer is JSON with a status the server can send, whatever the body (nested however
+// deep: the router refuses deeper than kMaxJsonDepth before it reads).
 
 #include "fuzz/FuzzCheck.h"
 
@@ -79,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (method == "SMS") {
         (void)world.receiveSms(first, body, second);
     } else if (method == "PATCH") {
+        // The server refuses such bodies before they are parsed.
+        if (sim::nestsDeeperThan(body, sim::kMaxJsonDepth))
+            return 0;
         const auto change = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
         (void)world.patchVehicle(first, change);
     } else {

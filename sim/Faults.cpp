@@ -124,14 +124,28 @@ const char* Faults::kindName(Fault::Kind kind) {
     return "status";
 }
 
-void Faults::add(Fault fault) {
+namespace {
+
+std::size_t bytesOf(const Fault& fault) {
+    return fault.body.size() + fault.location.size() + fault.path.size();
+}
+
+} // namespace
+
+bool Faults::add(Fault fault) {
     std::lock_guard lock(m_mutex);
+    const auto bytes = bytesOf(fault);
+    if (m_faults.size() >= kMaxFaults || m_bytes + bytes > kMaxBytes)
+        return false;
+    m_bytes += bytes;
     m_faults.push_back(std::move(fault));
+    return true;
 }
 
 void Faults::clear() {
     std::lock_guard lock(m_mutex);
     m_faults.clear();
+    m_bytes = 0;
 }
 
 std::optional<Fault> Faults::take(const std::string& requestPath) {
@@ -140,8 +154,10 @@ std::optional<Fault> Faults::take(const std::string& requestPath) {
         if (!matches(it->path, requestPath))
             continue;
         Fault fault = *it;
-        if (it->remaining > 0 && --it->remaining == 0)
+        if (it->remaining > 0 && --it->remaining == 0) {
+            m_bytes -= bytesOf(*it);
             m_faults.erase(it);
+        }
         return fault;
     }
     return std::nullopt;

@@ -36,8 +36,12 @@ struct Fault {
 class Faults {
 public:
     static constexpr int kMaxDelayMs = 120000;
+    // The list's bounds: so many faults, with bodies and locations of so many bytes together.
+    static constexpr std::size_t kMaxFaults = 64;
+    static constexpr std::size_t kMaxBytes = 4 << 20;
 
-    void add(Fault fault);
+    // Adds a fault; false (and nothing added) past the bounds.
+    bool add(Fault fault);
     void clear();
     // The fault for a request path, counted as used; nothing when none matches.
     std::optional<Fault> take(const std::string& requestPath);
@@ -54,6 +58,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<Fault> m_faults;
+    std::size_t m_bytes = 0;
 };
 
 } // namespace sim

@@ -2,100 +2,143 @@
 
 #include "sim/SmsCodec.h"
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <nlohmann/json.hpp>
+
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <chrono>
-#include <cstring>
-#include <map>
+#include <cerrno>
+#include <list>
 #include <optional>
-#include <thread>
+#include <string_view>
+#include <unordered_set>
 
 namespace sim::http {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
 namespace {
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// Waits until fd can be read (or written); false on a timeout or an error.
-bool waitFor(int fd, short events, int timeoutSeconds) {
-    pollfd p{fd, events, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&p, 1, timeoutSeconds * 1000);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 && (p.revents & (events | POLLHUP | POLLERR));
-}
-
-// Reads what is there into buffer; false when the peer closed, failed or said nothing in time.
-bool readSome(int fd, std::string& buffer, int timeoutSeconds) {
-    if (!waitFor(fd, POLLIN, timeoutSeconds))
-        return false;
-    char chunk[8192];
-    ssize_t n = 0;
-    do {
-        n = ::recv(fd, chunk, sizeof chunk, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0)
-        return false;
-    buffer.append(chunk, static_cast<std::size_t>(n));
-    return true;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        if (!waitFor(fd, POLLOUT, Server::kReadTimeoutSeconds))
-            return false;
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string jsonError(const std::string& message) {
-    std::string escaped;
-    for (const char c : message) {
-        if (c == '"' || c == '\\')
-            escaped += '\\';
-        escaped += c;
-    }
-    return "{\"error\":\"" + escaped + "\"}";
-}
-
 void refuse(Response& res, int status, const std::string& message) {
+    res = Response{};
     res.status = status;
-    res.contentType = "application/json;charset=UTF-8";
-    res.body = jsonError(message);
+    res.body = nlohmann::json{{"error", message}}.dump(-1, ' ', false,
+                                                       nlohmann::json::error_handler_t::replace);
 }
 
-// What reading one request gave.
-enum class Read { Complete, Closed, Refused };
+bool isDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+beast::string_view beastView(std::string_view text) {
+    return {text.data(), text.size()};
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Line endings, bytes the parser would take and then some: a LF without its CR (the request
+// would otherwise wait for a CRLF CRLF that never comes), a CR without its LF, a NUL. Any of them
+// makes the head malformed, even before it is complete.
+const char* badByteIn(std::string_view head) {
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const char c = head[i];
+        if (c == '\n' && (i == 0 || head[i - 1] != '\r'))
+            return "a line ends in a bare LF";
+        if (c == '\r' && i + 1 < head.size() && head[i + 1] != '\n')
+            return "a bare CR in the request head";
+        if (c == '\0')
+            return "a NUL byte in the request head";
+    }
+    return nullptr;
+}
+
+// The checks HTTP/1.1 asks for that Beast's parser leaves to its user, on the raw head (request
+// line and header lines, without the empty line): the number of header lines, a blank before a
+// header's colon, and the Content-Length values (all alike, all digits, within the limit).
+// 0 when the head may go on to the parser, else the refusal.
+int checkHead(std::string_view head, std::size_t maxBody, Response& res) {
+    std::size_t lines = 0;
+    std::optional<std::string_view> length;
+    std::size_t at = head.find("\r\n");
+    while (at != std::string_view::npos) {
+        const std::size_t start = at + 2;
+        at = head.find("\r\n", start);
+        const auto line = head.substr(start, at == std::string_view::npos ? at : at - start);
+        if (++lines > Server::kMaxHeaderLines) {
+            refuse(res, 431, "more than 100 header lines");
+            return 431;
+        }
+        const auto colon = line.find(':');
+        if (colon == 0 || colon == std::string_view::npos || line[0] == ' ' || line[0] == '\t' ||
+            line[colon - 1] == ' ' || line[colon - 1] == '\t') {
+            refuse(res, 400, "malformed header line");
+            return 400;
+        }
+        if (!beast::iequals(beastView(line.substr(0, colon)), "Content-Length"))
+            continue;
+        const auto value = trimmed(line.substr(colon + 1));
+        if (!isDigits(value) || (length && *length != value)) {
+            refuse(res, 400, "malformed Content-Length");
+            return 400;
+        }
+        length = value;
+    }
+    if (length) {
+        auto digits = *length;
+        while (digits.size() > 1 && digits.front() == '0')
+            digits.remove_prefix(1);
+        if (digits.size() > 18 || std::stoull(std::string(digits)) > maxBody) {
+            refuse(res, 413, "the request body exceeds " + std::to_string(maxBody) + " bytes");
+            return 413;
+        }
+    }
+    return 0;
+}
+
+// The path of a target in origin form ("/a?b") or absolute form ("http://host:port/a?b"); empty
+// when it is neither.
+std::string pathOf(std::string_view target) {
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (target.size() >= scheme.size() &&
+            beast::iequals(beastView(target.substr(0, scheme.size())), beastView(scheme))) {
+            target.remove_prefix(scheme.size());
+            const auto slash = target.find_first_of("/?");
+            if (slash == std::string_view::npos)
+                return "/";
+            target.remove_prefix(slash);
+            if (target.front() == '?')
+                return "/";
+            break;
+        }
+    }
+    if (target.empty() || target.front() != '/')
+        return {};
+    return percentDecoded(std::string(target.substr(0, target.find('?'))), Plus::Kept);
+}
 
 } // namespace
 
@@ -135,40 +178,6 @@ std::multimap<std::string, std::string> queryOf(const std::string& target) {
         pos = end + 1;
     }
     return query;
-}
-
-std::string Request::header(const std::string& name) const {
-    for (const auto& [key, value] : headers)
-        if (equalsIgnoringCase(key, name))
-            return value;
-    return {};
-}
-
-bool Request::hasHeader(const std::string& name) const {
-    return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto& h) { return equalsIgnoringCase(h.first, name); });
-}
-
-void Response::setHeader(const std::string& name, const std::string& value) {
-    for (auto& [key, existing] : headers) {
-        if (equalsIgnoringCase(key, name)) {
-            existing = value;
-            return;
-        }
-    }
-    headers.emplace_back(name, value);
-}
-
-std::string Response::header(const std::string& name) const {
-    for (const auto& [key, value] : headers)
-        if (equalsIgnoringCase(key, name))
-            return value;
-    return {};
-}
-
-bool Response::hasHeader(const std::string& name) const {
-    return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto& h) { return equalsIgnoringCase(h.first, name); });
 }
 
 const char* reasonPhrase(int status) {
@@ -218,86 +227,451 @@ const char* reasonPhrase(int status) {
     }
 }
 
-std::optional<std::size_t> parseHead(const std::string& head, std::size_t maxBody, Request& req,
-                                     Response& res, bool& keepAlive) {
-    std::size_t lineEnd = head.find("\r\n");
-    const std::string requestLine = head.substr(0, lineEnd);
-    const auto firstSpace = requestLine.find(' ');
-    const auto lastSpace = requestLine.rfind(' ');
-    if (firstSpace == std::string::npos || firstSpace == 0 || lastSpace == firstSpace) {
-        refuse(res, 400, "malformed request line");
-        return std::nullopt;
-    }
-    req.method = requestLine.substr(0, firstSpace);
-    req.target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-    const std::string version = requestLine.substr(lastSpace + 1);
-    if (!version.starts_with("HTTP/1.") || req.target.empty() || req.target[0] != '/') {
-        refuse(res, 400, "malformed request line");
-        return std::nullopt;
-    }
-    req.path = percentDecoded(req.target.substr(0, req.target.find('?')), Plus::Kept);
-    keepAlive = version != "HTTP/1.0";
+class Server::Loop {
+public:
+    // Declared before the io_context: connections freed while it is destroyed still find them.
+    std::unordered_set<Connection*> connections;
+    std::list<Connection*> idle; // waiting for their next request, longest first
+    std::size_t open = 0;        // connections not closed yet
+    std::size_t bodiesInFlight = 0;
+    bool stopping = false;
+    bool acceptPaused = false;
 
-    std::size_t lines = 0;
-    while (lineEnd != std::string::npos) {
-        const std::size_t start = lineEnd + 2;
-        lineEnd = head.find("\r\n", start);
-        const std::string line = head.substr(start, lineEnd - start);
-        if (++lines > Server::kMaxHeaderLines) {
-            refuse(res, 431, "more than 100 header lines");
-            return std::nullopt;
-        }
-        const auto colon = line.find(':');
-        if (colon == 0 || colon == std::string::npos || line[0] == ' ' || line[0] == '\t') {
-            refuse(res, 400, "malformed header line");
-            return std::nullopt;
-        }
-        req.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
-    }
-    const std::string connection = req.header("Connection");
-    if (equalsIgnoringCase(connection, "close"))
-        keepAlive = false;
-    else if (equalsIgnoringCase(connection, "keep-alive"))
-        keepAlive = true;
+    asio::io_context io{1};
+    tcp::acceptor acceptor{io};
+    asio::steady_timer acceptRetry{io};
 
-    // The body: a known, bounded length, refused before any of it is read.
-    if (req.hasHeader("Transfer-Encoding")) {
-        refuse(res, 413, "a request body needs a Content-Length (no chunked bodies)");
-        return std::nullopt;
+    void accept(Server& server);
+    bool closeOldestIdle();
+    void shutdown();
+};
+
+class Server::Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(Server& server, tcp::socket socket)
+        : m_server(server), m_loop(*server.m_loop), m_socket(std::move(socket)), m_timer(m_loop.io),
+          m_pause(m_loop.io) {
+        m_loop.connections.insert(this);
+        ++m_loop.open;
     }
-    const std::string encoding = req.header("Content-Encoding");
-    if (!encoding.empty() && !equalsIgnoringCase(encoding, "identity")) {
-        refuse(res, 413, "compressed request bodies are not taken");
-        return std::nullopt;
+    ~Connection() {
+        close();
+        m_loop.connections.erase(this);
     }
-    std::size_t length = 0;
-    if (req.hasHeader("Content-Length")) {
-        const std::string text = req.header("Content-Length");
-        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
-        if (text.empty() || ec == std::errc::result_out_of_range) {
-            refuse(res, 413, "the request body exceeds " + std::to_string(maxBody) + " bytes");
-            return std::nullopt;
+
+    void start() {
+        beast::error_code ec;
+        m_socket.set_option(tcp::no_delay(true), ec);
+        const auto peer = m_socket.remote_endpoint(ec);
+        if (!ec) {
+            m_remoteAddress = peer.address().to_string();
+            m_remotePort = peer.port();
         }
-        if (ec != std::errc() || ptr != text.data() + text.size()) {
-            refuse(res, 400, "malformed Content-Length");
-            return std::nullopt;
+        nextRequest();
+    }
+
+    // Closes the connection at once; what is pending ends with an error. Idempotent.
+    void close() {
+        if (m_closed)
+            return;
+        m_closed = true;
+        leaveIdle();
+        releaseBody();
+        --m_loop.open;
+        beast::error_code ec;
+        m_socket.shutdown(tcp::socket::shutdown_both, ec);
+        m_socket.close(ec);
+        m_timer.cancel();
+        m_pause.cancel();
+        if (m_loop.acceptPaused && !m_loop.stopping)
+            m_loop.acceptRetry.cancel(); // a descriptor is free again
+    }
+
+private:
+    static constexpr std::size_t kReadBytes = 16 * 1024;
+
+    std::shared_ptr<Connection> self() { return shared_from_this(); }
+    Clock::time_point after(std::chrono::milliseconds time) const { return Clock::now() + time; }
+    static Clock::time_point never() { return Clock::now() + std::chrono::hours(24); }
+
+    // One timer watches the connection's deadline; moving the deadline later costs nothing, the
+    // timer only wakes when the first deadline set would have passed.
+    void setDeadline(Clock::time_point when) {
+        m_deadline = when;
+        if (!m_watching) {
+            m_watching = true;
+            m_timer.expires_at(when);
+            m_timer.async_wait([me = self()](beast::error_code) { me->onDeadline(); });
+        } else if (when < m_timer.expiry()) {
+            m_timer.expires_at(when); // the pending wait ends and waits again
         }
     }
-    if (length > maxBody) {
-        refuse(res, 413, "the request body exceeds " + std::to_string(maxBody) + " bytes");
-        return std::nullopt;
+
+    void onDeadline() {
+        m_watching = false;
+        if (m_closed)
+            return;
+        if (m_deadline <= Clock::now())
+            return close();
+        setDeadline(m_deadline);
     }
-    return length;
+
+    void becomeIdle() {
+        if (m_idle)
+            return;
+        m_idle = true;
+        m_idleAt = m_loop.idle.insert(m_loop.idle.end(), this);
+    }
+
+    void leaveIdle() {
+        if (!m_idle)
+            return;
+        m_idle = false;
+        m_loop.idle.erase(m_idleAt);
+    }
+
+    void releaseBody() {
+        m_loop.bodiesInFlight -= m_reservedBody;
+        m_reservedBody = 0;
+    }
+
+    void nextRequest() {
+        m_parser.emplace();
+        m_parser->header_limit(static_cast<std::uint32_t>(kMaxHeadBytes + 4));
+        m_parser->body_limit(m_server.m_limits.maxBody);
+        m_headDone = false;
+        m_req = Request{};
+        m_req.remoteAddress = m_remoteAddress;
+        m_req.remotePort = m_remotePort;
+        m_req.socket = m_socket.native_handle();
+        m_res = Response{};
+        if (m_buffer.size() > 0) {
+            setDeadline(after(m_server.m_limits.requestTimeout));
+            return process();
+        }
+        becomeIdle();
+        setDeadline(after(m_server.m_limits.keepAliveTimeout));
+        read();
+    }
+
+    void read() {
+        m_socket.async_read_some(
+            m_buffer.prepare(kReadBytes),
+            [me = self()](beast::error_code ec, std::size_t n) { me->onRead(ec, n); });
+    }
+
+    void onRead(beast::error_code ec, std::size_t n) {
+        if (ec || m_closed)
+            return close();
+        m_buffer.commit(n);
+        if (m_idle) {
+            leaveIdle();
+            setDeadline(after(m_server.m_limits.requestTimeout));
+        }
+        process();
+    }
+
+    // Takes what has been read: the head once it is whole, then the body.
+    void process() {
+        if (!m_headDone) {
+            const std::string_view data(static_cast<const char*>(m_buffer.data().data()),
+                                        m_buffer.size());
+            const auto end = data.find("\r\n\r\n");
+            if (const char* bad = badByteIn(data.substr(0, end == data.npos ? end : end + 4)))
+                return refuseNow(400, bad);
+            if (end == data.npos && data.size() <= kMaxHeadBytes)
+                return read();
+            if (end == data.npos || end > kMaxHeadBytes)
+                return refuseNow(431, "the request line and headers exceed 16 KiB");
+            if (checkHead(data.substr(0, end), m_server.m_limits.maxBody, m_res) != 0)
+                return answerRefusal();
+            beast::error_code ec;
+            m_parser->eager(false);
+            const auto used = m_parser->put(asio::buffer(data.data(), end + 4), ec);
+            if (ec || !m_parser->is_header_done())
+                return refuseNow(ec == bhttp::error::header_limit ? 431 : 400,
+                                 "malformed request head");
+            m_buffer.consume(used);
+            m_headDone = true;
+            if (!takeHead())
+                return answerRefusal();
+            if (m_continue) {
+                m_continue = false;
+                static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+                return asio::async_write(m_socket, asio::buffer(kContinue),
+                                         [me = self()](beast::error_code failed, std::size_t) {
+                                             if (failed || me->m_closed)
+                                                 return me->close();
+                                             me->process();
+                                         });
+            }
+        }
+        while (!m_parser->is_done()) {
+            if (m_buffer.size() == 0)
+                return read();
+            beast::error_code ec;
+            const auto used = m_parser->put(m_buffer.data(), ec);
+            m_buffer.consume(used);
+            if (ec == bhttp::error::need_more || (!ec && used == 0))
+                return read();
+            if (ec)
+                return refuseNow(400, "malformed request body");
+        }
+        // The parser is done with the message: its fields and body move over.
+        m_req.headers = std::move(static_cast<Fields&>(m_parser->get()));
+        m_req.body = std::move(m_parser->get().body());
+        releaseBody();
+        handle();
+    }
+
+    // The request's head from the parser into m_req, with the checks of HTTP/1.1 framing the
+    // parser leaves to its user; false with m_res holding the refusal.
+    bool takeHead() {
+        const auto& message = m_parser->get();
+        m_req.method = std::string(message.method_string());
+        m_req.target = std::string(message.target());
+        m_req.path = pathOf(m_req.target);
+        m_keepAlive = message.keep_alive();
+        if (m_req.path.empty() || (message.version() != 10 && message.version() != 11)) {
+            refuse(m_res, 400, "malformed request line");
+            return false;
+        }
+        if (message.version() == 11 && message.find(bhttp::field::host) == message.end()) {
+            refuse(m_res, 400, "the request has no Host header");
+            return false;
+        }
+        if (message.find(bhttp::field::transfer_encoding) != message.end()) {
+            refuse(m_res, 413, "a request body needs a Content-Length (no chunked bodies)");
+            return false;
+        }
+        const auto encoding = message[bhttp::field::content_encoding];
+        if (!encoding.empty() && !beast::iequals(encoding, "identity")) {
+            refuse(m_res, 413, "compressed request bodies are not taken");
+            return false;
+        }
+        const std::size_t length = m_parser->content_length().value_or(0);
+        if (length > 0) {
+            if (m_loop.bodiesInFlight + length > m_server.m_limits.maxBodiesInFlight) {
+                refuse(m_res, 503, "too many request bodies are being read at once; try again");
+                return false;
+            }
+            m_reservedBody = length;
+            m_loop.bodiesInFlight += length;
+            m_continue = length > m_buffer.size() &&
+                         beast::iequals(message[bhttp::field::expect], "100-continue");
+        }
+        return true;
+    }
+
+    void refuseNow(int status, const std::string& why) {
+        refuse(m_res, status, why);
+        answerRefusal();
+    }
+
+    // What follows a refused head on the connection cannot be trusted.
+    void answerRefusal() {
+        m_keepAlive = false;
+        releaseBody();
+        answer();
+    }
+
+    void handle() {
+        try {
+            m_server.m_handler(m_req, m_res);
+        } catch (...) {
+            refuse(m_res, 500, "internal error");
+        }
+        if (m_res.delayMs <= 0 || !m_res.afterDelay)
+            return answer();
+        setDeadline(never());
+        m_pause.expires_after(std::chrono::milliseconds(m_res.delayMs));
+        m_pause.async_wait([me = self()](beast::error_code ec) {
+            if (ec || me->m_closed) {
+                // A stop cuts the delay short: the connection closes unanswered.
+                me->m_res.drop = true;
+                return me->answer();
+            }
+            const auto next = std::move(me->m_res.afterDelay);
+            me->m_res.afterDelay = nullptr;
+            me->m_res.delayMs = 0;
+            try {
+                next(me->m_req, me->m_res);
+            } catch (...) {
+                refuse(me->m_res, 500, "internal error");
+            }
+            me->answer();
+        });
+    }
+
+    void answer() {
+        if (m_server.m_logger)
+            m_server.m_logger(m_req, m_res);
+        if (m_res.drop || m_closed)
+            return close();
+        // The last answer on a connection says so.
+        if (++m_served >= kMaxRequestsPerConnection || m_loop.stopping)
+            m_keepAlive = false;
+        m_out.clear();
+        m_out += "HTTP/1.1 ";
+        m_out += std::to_string(m_res.status);
+        m_out += ' ';
+        m_out += reasonPhrase(m_res.status);
+        m_out += "\r\n";
+        if (!m_res.body.empty() || !m_res.contentType.empty()) {
+            m_out += "Content-Type: ";
+            m_out += m_res.contentType;
+            m_out += "\r\n";
+        }
+        m_out += "Content-Length: ";
+        m_out += std::to_string(m_res.body.size());
+        m_out += "\r\n";
+        for (const auto& field : m_res.headers) {
+            m_out.append(field.name_string().data(), field.name_string().size());
+            m_out += ": ";
+            m_out.append(field.value().data(), field.value().size());
+            m_out += "\r\n";
+        }
+        m_out += m_keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+        if (m_req.method != "HEAD")
+            m_out += m_res.body;
+        m_written = 0;
+        writeSome();
+    }
+
+    // The answer whole, or its next piece when it trickles; each within the write deadline.
+    void writeSome() {
+        const bool trickle = m_res.trickleMs > 0;
+        const std::size_t size =
+            trickle ? std::min(Response::kTricklePieceBytes, m_out.size() - m_written)
+                    : m_out.size() - m_written;
+        setDeadline(after(m_server.m_limits.writeTimeout));
+        asio::async_write(
+            m_socket, asio::buffer(m_out.data() + m_written, size),
+            [me = self()](beast::error_code ec, std::size_t n) { me->onWritten(ec, n); });
+    }
+
+    void onWritten(beast::error_code ec, std::size_t n) {
+        if (ec || m_closed)
+            return close();
+        m_written += n;
+        if (m_written < m_out.size()) {
+            setDeadline(never());
+            m_pause.expires_after(std::chrono::milliseconds(m_res.trickleMs));
+            return m_pause.async_wait([me = self()](beast::error_code failed) {
+                if (failed || me->m_closed)
+                    return me->close();
+                me->writeSome();
+            });
+        }
+        if (!m_keepAlive)
+            return close();
+        nextRequest();
+    }
+
+    Server& m_server;
+    Loop& m_loop;
+    tcp::socket m_socket;
+    asio::steady_timer m_timer; // the deadline
+    asio::steady_timer m_pause; // delays and trickles
+    Clock::time_point m_deadline;
+    bool m_watching = false;
+    bool m_closed = false;
+    bool m_idle = false;
+    std::list<Connection*>::iterator m_idleAt;
+    std::string m_remoteAddress;
+    int m_remotePort = 0;
+
+    beast::flat_buffer m_buffer;
+    std::optional<bhttp::request_parser<bhttp::string_body>> m_parser;
+    bool m_headDone = false;
+    bool m_continue = false;
+    bool m_keepAlive = true;
+    std::size_t m_reservedBody = 0;
+    int m_served = 0;
+    Request m_req;
+    Response m_res;
+    std::string m_out;
+    std::size_t m_written = 0;
+};
+
+void Server::Loop::accept(Server& server) {
+    acceptor.async_accept([this, &server](beast::error_code ec, tcp::socket socket) {
+        if (stopping || ec == asio::error::operation_aborted)
+            return;
+        if (ec) {
+            const bool outOfDescriptors = ec == asio::error::no_descriptors ||
+                                          ec == asio::error::no_buffer_space ||
+                                          ec == asio::error::no_memory ||
+                                          ec == boost::system::errc::too_many_files_open_in_system;
+            if (!outOfDescriptors || closeOldestIdle())
+                return accept(server);
+            // Out of descriptors: stop accepting until a connection closes (or a while passes,
+            // for a descriptor freed elsewhere); the waiting client is accepted then.
+            acceptPaused = true;
+            acceptRetry.expires_after(std::chrono::milliseconds(100));
+            return acceptRetry.async_wait([this, &server](beast::error_code) {
+                acceptPaused = false;
+                if (!stopping)
+                    accept(server);
+            });
+        }
+        if (open >= server.m_limits.maxConnections && !closeOldestIdle()) {
+            static const std::string kBusy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: "
+                                             "0\r\nConnection: close\r\n\r\n";
+            beast::error_code ignored;
+            socket.non_blocking(true, ignored);
+            socket.send(asio::buffer(kBusy), 0, ignored);
+            socket.close(ignored);
+        } else {
+            std::make_shared<Connection>(server, std::move(socket))->start();
+        }
+        accept(server);
+    });
 }
 
-Server::Server(Handler handler, Logger logger, std::size_t maxBody)
-    : m_handler(std::move(handler)), m_logger(std::move(logger)), m_maxBody(maxBody) {}
+bool Server::Loop::closeOldestIdle() {
+    if (idle.empty())
+        return false;
+    idle.front()->close();
+    return true;
+}
+
+void Server::Loop::shutdown() {
+    stopping = true;
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    acceptRetry.cancel();
+    const std::vector<Connection*> all(connections.begin(), connections.end());
+    for (Connection* connection : all)
+        connection->close();
+}
+
+std::string Request::header(const std::string& name) const {
+    return std::string(headers[name]);
+}
+
+bool Request::hasHeader(const std::string& name) const {
+    return headers.find(name) != headers.end();
+}
+
+void Response::setHeader(const std::string& name, const std::string& value) {
+    headers.set(name, value);
+}
+
+std::string Response::header(const std::string& name) const {
+    return std::string(headers[name]);
+}
+
+bool Response::hasHeader(const std::string& name) const {
+    return headers.find(name) != headers.end();
+}
+
+Server::Server(Handler handler, Logger logger, Limits limits)
+    : m_handler(std::move(handler)), m_logger(std::move(logger)), m_limits(limits),
+      m_loop(std::make_unique<Loop>()) {}
 
 Server::~Server() {
     stop();
-    for (int fd : {m_listener, m_wake[0], m_wake[1]})
-        if (fd >= 0)
-            ::close(fd);
 }
 
 int Server::bind(const std::string& host, int port, std::string& error) {
@@ -337,176 +711,32 @@ int Server::bind(const std::string& host, int port, std::string& error) {
     const int boundPort = bound.ss_family == AF_INET6
                               ? ntohs(reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port)
                               : ntohs(reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
-    if (::pipe2(m_wake, O_CLOEXEC) != 0) {
+    beast::error_code ec;
+    m_loop->acceptor.assign(bound.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), fd, ec);
+    if (ec) {
         ::close(fd);
-        error = "cannot make the wake pipe";
+        error = "cannot listen on " + host + ":" + service + ": " + ec.message();
         return -1;
     }
-    m_listener = fd;
     return boundPort;
 }
 
 void Server::listen() {
-    if (m_listener < 0)
+    if (!m_loop->acceptor.is_open() || m_stopping)
         return;
+    m_loop->accept(*this);
     m_running = true;
-    while (!m_stopping) {
-        pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (fds[1].revents || m_stopping)
-            break;
-        sockaddr_storage peer{};
-        socklen_t length = sizeof peer;
-        const int fd =
-            ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        char text[INET6_ADDRSTRLEN] = {};
-        int remotePort = 0;
-        if (peer.ss_family == AF_INET6) {
-            const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&peer);
-            ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-            remotePort = ntohs(in6->sin6_port);
-        } else {
-            const auto* in = reinterpret_cast<const sockaddr_in*>(&peer);
-            ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-            remotePort = ntohs(in->sin_port);
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_connections.size() >= kMaxConnections) {
-                writeAll(fd, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
-                             "Connection: close\r\n\r\n");
-                ::close(fd);
-                continue;
-            }
-            m_connections.insert(fd);
-        }
-        std::thread(&Server::serveConnection, this, fd, std::string(text), remotePort).detach();
-    }
+    m_loop->io.run();
+    std::lock_guard lock(m_mutex);
     m_running = false;
+    m_ended.notify_all();
 }
 
 void Server::stop() {
-    if (m_stopping.exchange(true))
-        return;
-    if (m_wake[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const auto written = ::write(m_wake[1], &byte, 1);
-    }
+    if (!m_stopping.exchange(true))
+        asio::post(m_loop->io, [this] { m_loop->shutdown(); });
     std::unique_lock lock(m_mutex);
-    m_stopped.notify_all();
-    for (int fd : m_connections)
-        ::shutdown(fd, SHUT_RDWR);
-    m_idle.wait(lock, [this] { return m_connections.empty(); });
-}
-
-bool Server::pause(std::chrono::milliseconds time) {
-    std::unique_lock lock(m_mutex);
-    return !m_stopped.wait_for(lock, time, [this] { return m_stopping.load(); });
-}
-
-bool Server::send(int fd, const std::string& data, int trickleMs) {
-    if (trickleMs <= 0)
-        return writeAll(fd, data);
-    for (std::size_t at = 0; at < data.size(); at += Response::kTricklePieceBytes) {
-        if (at > 0 && !pause(std::chrono::milliseconds(trickleMs)))
-            return false;
-        if (!writeAll(fd, data.substr(at, Response::kTricklePieceBytes)))
-            return false;
-    }
-    return true;
-}
-
-void Server::serveConnection(int fd, std::string remoteAddress, int remotePort) {
-    std::string pending; // bytes read past the end of the previous request
-    for (int served = 0; served < kMaxRequestsPerConnection && !m_stopping; ++served) {
-        Request req;
-        req.remoteAddress = remoteAddress;
-        req.remotePort = remotePort;
-        req.socket = fd;
-        Response res;
-        bool keepAlive = true;
-
-        const auto readRequest = [&]() -> Read {
-            // The head: an idle connection may wait for its next request, a started one must
-            // keep coming.
-            std::size_t end = std::string::npos;
-            while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
-                if (pending.size() > kMaxHeadBytes) {
-                    refuse(res, 431, "the request line and headers exceed 16 KiB");
-                    return Read::Refused;
-                }
-                const int timeout =
-                    pending.empty() ? kKeepAliveTimeoutSeconds : kReadTimeoutSeconds;
-                if (!readSome(fd, pending, timeout))
-                    return Read::Closed;
-            }
-            if (end > kMaxHeadBytes) {
-                refuse(res, 431, "the request line and headers exceed 16 KiB");
-                return Read::Refused;
-            }
-            const std::string head = pending.substr(0, end);
-            pending.erase(0, end + 4);
-            const auto length = parseHead(head, m_maxBody, req, res, keepAlive);
-            if (!length)
-                return Read::Refused;
-            if (*length > pending.size() &&
-                equalsIgnoringCase(req.header("Expect"), "100-continue") &&
-                !writeAll(fd, "HTTP/1.1 100 Continue\r\n\r\n"))
-                return Read::Closed;
-            while (pending.size() < *length)
-                if (!readSome(fd, pending, kReadTimeoutSeconds))
-                    return Read::Closed;
-            req.body = pending.substr(0, *length);
-            pending.erase(0, *length);
-            return Read::Complete;
-        };
-
-        const Read read = readRequest();
-        if (read == Read::Closed)
-            break;
-        if (read == Read::Refused) {
-            keepAlive = false; // what follows on the connection cannot be trusted
-        } else {
-            try {
-                m_handler(req, res);
-            } catch (...) {
-                res = Response{};
-                refuse(res, 500, "internal error");
-            }
-        }
-        if (m_logger)
-            m_logger(req, res);
-        if (res.drop)
-            break;
-
-        std::string out =
-            "HTTP/1.1 " + std::to_string(res.status) + " " + reasonPhrase(res.status) + "\r\n";
-        if (!res.body.empty() || !res.contentType.empty())
-            out += "Content-Type: " + res.contentType + "\r\n";
-        out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
-        for (const auto& [name, value] : res.headers)
-            out += name + ": " + value + "\r\n";
-        out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-        out += "\r\n";
-        if (req.method != "HEAD")
-            out += res.body;
-        if (!send(fd, out, res.trickleMs) || !keepAlive)
-            break;
-    }
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    std::lock_guard lock(m_mutex);
-    m_connections.erase(fd);
-    if (m_connections.empty())
-        m_idle.notify_all();
+    m_ended.wait(lock, [this] { return !m_running; });
 }
 
 } // namespace sim::http

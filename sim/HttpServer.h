@@ -1,26 +1,28 @@
 #pragma once
 
+#include <boost/beast/http/fields.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <optional>
-#include <set>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace sim::http {
 
-// One request as read off a connection. Header names keep their spelling; lookups ignore case.
+// Header names keep their spelling; lookups ignore case.
+using Fields = boost::beast::http::fields;
+
+// One request as read off a connection.
 struct Request {
     std::string method;
-    std::string target; // as sent: path and query
+    std::string target; // as sent: path and query (or the absolute form)
     std::string path;   // the target's path, percent-decoded
-    std::vector<std::pair<std::string, std::string>> headers;
+    Fields headers;
     std::string body;
     std::string remoteAddress;
     int remotePort = 0;
@@ -30,13 +32,20 @@ struct Request {
     bool hasHeader(const std::string& name) const;
 };
 
+struct Response;
+using Handler = std::function<void(const Request&, Response&)>;
+
 struct Response {
     int status = 200;
     std::string contentType = "application/json;charset=UTF-8";
     std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;
+    Fields headers;
     // Closes the connection without answering (a dropped connection).
     bool drop = false;
+    // Above 0 with afterDelay set: the answer is made by afterDelay once this time has passed
+    // (a delayed answer); a stop meanwhile closes the connection unanswered.
+    int delayMs = 0;
+    Handler afterDelay;
     // Above 0: the answer goes out kTricklePieceBytes at a time, with this pause before each
     // piece after the first (a trickled answer).
     int trickleMs = 0;
@@ -47,58 +56,67 @@ struct Response {
     bool hasHeader(const std::string& name) const;
 };
 
-// A small HTTP/1.1 server: one thread per connection, so a slow or idle client holds only its
-// own connection. Every request is read whole, within limits, before its handler runs:
-//  - the request line and headers: at most kMaxHeadBytes and kMaxHeaderLines, else 431;
-//  - the body: only with a Content-Length of at most the body limit, else 413 (a chunked or
-//    compressed body is refused before any of it is read);
-//  - a connection that sends nothing for kReadTimeout mid-request, or stays idle for
-//    kKeepAliveTimeout between requests, is closed.
-// Handlers run on the connection threads and must be thread-safe.
+// What a server allows its clients; tests shorten the times.
+struct Limits {
+    std::size_t maxBody = 1 << 20;
+    // The bodies being read at once, all connections together: past it, 503.
+    std::size_t maxBodiesInFlight = 32 << 20;
+    // A started request must be whole (head and body) within this time.
+    std::chrono::milliseconds requestTimeout{5000};
+    // A connection may wait this long for its next request.
+    std::chrono::milliseconds keepAliveTimeout{5000};
+    // Each answer (each piece of a trickled one) must be taken within this time.
+    std::chrono::milliseconds writeTimeout{5000};
+    // Past this count a new connection closes the one idle longest, or gets 503 if none is idle.
+    std::size_t maxConnections = 4096;
+};
+
+// A small HTTP/1.1 server on one event loop (Boost.Beast's request parser over Boost.Asio). Each
+// request is read whole, within limits, before its handler runs:
+//  - the request line and headers: at most kMaxHeadBytes and kMaxHeaderLines, else 431; a head
+//    that breaks HTTP/1.1 framing (bare LF or CR, NUL, blank before a colon, differing
+//    Content-Lengths, no Host) gets 400;
+//  - the body: only with a Content-Length within the body limit, else 413 (a chunked or
+//    compressed body is refused before any of it is read), and 503 while the bodies being read
+//    at once would pass their bound;
+//  - a deadline for the whole request, one for the wait between requests and one for each
+//    answer: a connection that misses one is closed.
+// Handlers run on the loop and must not block; delays and trickles are timers.
 class Server {
 public:
     static constexpr std::size_t kMaxHeadBytes = 16 * 1024;
     static constexpr std::size_t kMaxHeaderLines = 100;
-    static constexpr int kReadTimeoutSeconds = 10;
-    static constexpr int kKeepAliveTimeoutSeconds = 5;
     static constexpr int kMaxRequestsPerConnection = 1000;
-    static constexpr int kMaxConnections = 512;
 
-    using Handler = std::function<void(const Request&, Response&)>;
     using Logger = std::function<void(const Request&, const Response&)>;
 
-    Server(Handler handler, Logger logger, std::size_t maxBody);
+    Server(Handler handler, Logger logger, Limits limits = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
     // Binds host:port (port 0: any free port); the port, or -1 with error set.
     int bind(const std::string& host, int port, std::string& error);
-    // Accepts connections until stop(); bind() first.
+    // Serves until stop(); bind() first.
     void listen();
     bool isRunning() const { return m_running; }
-    // Stops accepting, closes every connection and waits until their threads have ended.
+    // Stops accepting, closes every connection (cutting delays and trickles short) and waits
+    // until listen() has returned. Any thread.
     void stop();
-    // Waits for the given time on a connection's thread, or less when the server stops; false
-    // when it stopped.
-    bool pause(std::chrono::milliseconds time);
 
 private:
-    void serveConnection(int fd, std::string remoteAddress, int remotePort);
-    // Writes data whole, or in pieces with pauses; false when the peer went or the server stops.
-    bool send(int fd, const std::string& data, int trickleMs);
+    class Loop;
+    class Connection;
+    friend class Connection;
 
     Handler m_handler;
     Logger m_logger;
-    std::size_t m_maxBody;
-    int m_listener = -1;
-    int m_wake[2] = {-1, -1};
+    Limits m_limits;
+    std::unique_ptr<Loop> m_loop;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
-    std::condition_variable m_idle;
-    std::condition_variable m_stopped; // wakes trickling connections when the server stops
-    std::set<int> m_connections;
+    std::condition_variable m_ended;
 };
 
 // text with its percent escapes decoded; a malformed escape stays as it is. A form-encoded query
@@ -110,13 +128,6 @@ std::string percentDecoded(const std::string& text, Plus plus);
 // "&", key and value on the first "=", both decoded with "+" read as a blank; a pair without "="
 // has an empty value and an empty pair is skipped. A form-encoded body is not a query.
 std::multimap<std::string, std::string> queryOf(const std::string& target);
-
-// Reads the head of one request (its request line and header lines, without the empty line that
-// ends them) into req: method, target, percent-decoded path and headers. Gives the length of the
-// body that follows, or nothing with res holding the refusal (400, 413 or 431 and why). Sets
-// keepAlive to whether the connection may carry another request after this one.
-std::optional<std::size_t> parseHead(const std::string& head, std::size_t maxBody, Request& req,
-                                     Response& res, bool& keepAlive);
 
 // The standard reason phrase of a status ("Not Found"), "Unknown" for others.
 const char* reasonPhrase(int status);

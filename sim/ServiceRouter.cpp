@@ -85,8 +85,13 @@ WireReply jsonReply(const json& body, int status = 200) {
     return reply;
 }
 
+// The typed envelope, built in place: a JSON initializer list would copy the object.
 WireReply typed(int objectType, json typedObject, const char* member = "resultTypper") {
-    return jsonReply(json{{member, {{"objectType", objectType}, {"typedObject", typedObject}}}});
+    json envelope;
+    auto& inner = envelope[member];
+    inner["objectType"] = objectType;
+    inner["typedObject"] = std::move(typedObject);
+    return jsonReply(envelope);
 }
 
 json outcome(int resultCode, int detail) {
@@ -126,212 +131,196 @@ std::string ServiceRouter::cookieValue(const std::string& cookieHeader, const st
     return {};
 }
 
-WireReply ServiceRouter::handle(const WireRequest& r) {
-    const auto& action = r.action;
-    std::string user = cookieValue(r.cookieHeader, "username");
-    if (!user.empty() && !m_world.isLoggedIn(user)) {
-        const auto decoded = http::percentDecoded(user, http::Plus::Kept);
-        if (m_world.isLoggedIn(decoded))
-            user = decoded;
+namespace {
+
+// One call as its handler sees it.
+struct Call {
+    SimWorld& world;
+    const WireRequest& r;
+    std::string user; // the session's user, from the "username" cookie
+    bool loggedIn = false;
+};
+
+// The ".do" actions, all answered to GET.
+
+WireReply login(const Call& c) {
+    const auto& r = c.r;
+    const auto login =
+        c.world.login(param(r, "loginCtxtInfo.userName"), param(r, "loginCtxtInfo.userPassword"));
+    if (!login.ok)
+        return typed(kLoginResult, outcome(2, kNotFound));
+    auto result = outcome(1, kSuccess);
+    result["userId"] = login.userId;
+    result["userName"] = param(r, "loginCtxtInfo.userName");
+    if (login.mobileAutoId)
+        result["mobileAutoId"] = *login.mobileAutoId;
+    return typed(kLoginResult, std::move(result));
+}
+
+WireReply maskedStop(const Call&) {
+    auto result = outcome(1, kSuccess);
+    result["maskSMSContent"] = maskSms(Command{CommandKind::Stop});
+    return typed(kMaskedMessage, result);
+}
+
+WireReply summaryById(const Call& c) {
+    if (!c.loggedIn)
+        return typed(kVehicleSummary, outcome(2, kNotLoggedIn));
+    auto summary = c.world.summary(c.user, param(c.r, "vehicleCtxtInfo.autoID"));
+    if (!summary)
+        return typed(kVehicleSummary, outcome(2, kNotFound));
+    summary->update(outcome(1, kSuccess));
+    return typed(kVehicleSummary, std::move(*summary));
+}
+
+WireReply summariesLikeLicense(const Call& c) {
+    constexpr std::int64_t kMaxPageSize = 100;
+    const auto& r = c.r;
+    auto empty = [](int code, int detail) {
+        auto result = outcome(code, detail);
+        result["resultList"] = json::array();
+        return result;
+    };
+    if (!c.loggedIn)
+        return typed(kVehicleList, empty(2, kNotLoggedIn));
+    const auto pageNo = hasParam(r, "vehicleCtxtInfo.pageArgument.pageNo")
+                            ? wholeNumber(param(r, "vehicleCtxtInfo.pageArgument.pageNo"))
+                            : std::optional<std::int64_t>(1);
+    const auto pageSize = hasParam(r, "vehicleCtxtInfo.pageArgument.pageSize")
+                              ? wholeNumber(param(r, "vehicleCtxtInfo.pageArgument.pageSize"))
+                              : std::optional<std::int64_t>(10);
+    if (!pageNo || !pageSize || *pageNo < 1 || *pageSize < 1 || *pageSize > kMaxPageSize)
+        return typed(kVehicleList, empty(2, kNotFound));
+    const auto page = c.world.list(c.user, *pageNo, *pageSize);
+    auto result = empty(1, kSuccess);
+    for (const auto& row : page.rows)
+        result["resultList"].push_back(row);
+    result["pageNo"] = *pageNo;
+    result["pageSize"] = *pageSize;
+    if (param(r, "vehicleCtxtInfo.pageArgument.isAutoCount") == "true")
+        result["itemCount"] = page.total;
+    return typed(kVehicleList, std::move(result));
+}
+
+WireReply latestReport(const Call& c) {
+    if (!c.loggedIn)
+        return typed(kLatestReport, outcome(2, kNotLoggedIn));
+    auto report = c.world.latestReport(c.user, param(c.r, "vehicleCtxtInfo.autoID"));
+    if (!report)
+        return typed(kLatestReport, outcome(2, kNotFound));
+    report->update(outcome(1, kSuccess));
+    return typed(kLatestReport, std::move(*report));
+}
+
+WireReply changePassword(const Call& c) {
+    const auto name = param(c.r, "loginCtxtInfo.userName");
+    if (!c.loggedIn || name != c.user)
+        return typed(kPasswordChange, outcome(2, kNotLoggedIn));
+    const bool changed = c.world.changePassword(name, param(c.r, "loginCtxtInfo.userPassword"),
+                                                param(c.r, "loginCtxtInfo.newUserPassword"));
+    return typed(kPasswordChange, changed ? outcome(1, kSuccess) : outcome(2, kNotFound));
+}
+
+WireReply smsReport(const Call& c) {
+    const auto& r = c.r;
+    if (!c.loggedIn)
+        return typed(kSmsReport, outcome(2, kNotLoggedIn), "remoteSMSControl.do");
+    const bool recorded =
+        c.world.recordSmsReport(c.user, param(r, "devicePID"), param(r, "phoneNumber"),
+                                param(r, "controlSMSType"), param(r, "smsContent"));
+    return typed(kSmsReport, recorded ? outcome(1, kSuccess) : outcome(2, kNotFound),
+                 "remoteSMSControl.do");
+}
+
+WireReply remoteReplies(const Call& c) {
+    const auto& r = c.r;
+    auto result = outcome(1, kSuccess);
+    result["resultList"] = json::array();
+    if (!c.loggedIn) {
+        result.update(outcome(2, kNotLoggedIn));
+        return typed(kReplyList, result);
     }
-
-    if (action.ends_with(".do")) {
-        if (r.method != "GET")
-            return wrongMethod(action);
-
-        if (action == "login.do") {
-            const auto login = m_world.login(param(r, "loginCtxtInfo.userName"),
-                                             param(r, "loginCtxtInfo.userPassword"));
-            if (!login.ok)
-                return typed(kLoginResult, outcome(2, kNotFound));
-            auto result = outcome(1, kSuccess);
-            result["userId"] = login.userId;
-            result["userName"] = param(r, "loginCtxtInfo.userName");
-            if (login.mobileAutoId)
-                result["mobileAutoId"] = *login.mobileAutoId;
-            return typed(kLoginResult, result);
-        }
-
-        if (action == "makeVehicleChargeDoneMasked.do") {
-            auto result = outcome(1, kSuccess);
-            result["maskSMSContent"] = maskSms(Command{CommandKind::Stop});
-            return typed(kMaskedMessage, result);
-        }
-
-        const bool loggedIn = !user.empty() && m_world.isLoggedIn(user);
-
-        if (action == "queryAutoSummaryById.do") {
-            if (!loggedIn)
-                return typed(kVehicleSummary, outcome(2, kNotLoggedIn));
-            auto summary = m_world.summary(user, param(r, "vehicleCtxtInfo.autoID"));
-            if (!summary)
-                return typed(kVehicleSummary, outcome(2, kNotFound));
-            summary->update(outcome(1, kSuccess));
-            return typed(kVehicleSummary, *summary);
-        }
-
-        if (action == "queryAutoSummariesLikeLicense.do") {
-            constexpr std::int64_t kMaxPageSize = 100;
-            auto empty = [](int code, int detail) {
-                auto result = outcome(code, detail);
-                result["resultList"] = json::array();
-                return result;
-            };
-            if (!loggedIn)
-                return typed(kVehicleList, empty(2, kNotLoggedIn));
-            const auto pageNo = hasParam(r, "vehicleCtxtInfo.pageArgument.pageNo")
-                                    ? wholeNumber(param(r, "vehicleCtxtInfo.pageArgument.pageNo"))
-                                    : std::optional<std::int64_t>(1);
-            const auto pageSize =
-                hasParam(r, "vehicleCtxtInfo.pageArgument.pageSize")
-                    ? wholeNumber(param(r, "vehicleCtxtInfo.pageArgument.pageSize"))
-                    : std::optional<std::int64_t>(10);
-            if (!pageNo || !pageSize || *pageNo < 1 || *pageSize < 1 || *pageSize > kMaxPageSize)
-                return typed(kVehicleList, empty(2, kNotFound));
-            const auto page = m_world.list(user, *pageNo, *pageSize);
-            auto result = empty(1, kSuccess);
-            for (const auto& row : page.rows)
-                result["resultList"].push_back(row);
-            result["pageNo"] = *pageNo;
-            result["pageSize"] = *pageSize;
-            if (param(r, "vehicleCtxtInfo.pageArgument.isAutoCount") == "true")
-                result["itemCount"] = page.total;
-            return typed(kVehicleList, result);
-        }
-
-        if (action == "queryLatestSummaryReportByAutoId.do") {
-            if (!loggedIn)
-                return typed(kLatestReport, outcome(2, kNotLoggedIn));
-            auto report = m_world.latestReport(user, param(r, "vehicleCtxtInfo.autoID"));
-            if (!report)
-                return typed(kLatestReport, outcome(2, kNotFound));
-            report->update(outcome(1, kSuccess));
-            return typed(kLatestReport, *report);
-        }
-
-        if (action == "modifyUserPassword.do") {
-            const auto name = param(r, "loginCtxtInfo.userName");
-            if (!loggedIn || name != user)
-                return typed(kPasswordChange, outcome(2, kNotLoggedIn));
-            const bool changed =
-                m_world.changePassword(name, param(r, "loginCtxtInfo.userPassword"),
-                                       param(r, "loginCtxtInfo.newUserPassword"));
-            return typed(kPasswordChange, changed ? outcome(1, kSuccess) : outcome(2, kNotFound));
-        }
-
-        if (action == "remoteSMSControl.do") {
-            if (!loggedIn)
-                return typed(kSmsReport, outcome(2, kNotLoggedIn), "remoteSMSControl.do");
-            const bool recorded =
-                m_world.recordSmsReport(user, param(r, "devicePID"), param(r, "phoneNumber"),
-                                        param(r, "controlSMSType"), param(r, "smsContent"));
-            return typed(kSmsReport, recorded ? outcome(1, kSuccess) : outcome(2, kNotFound),
-                         "remoteSMSControl.do");
-        }
-
-        if (action == "getRemoteControlResponse.do") {
-            auto result = outcome(1, kSuccess);
-            result["resultList"] = json::array();
-            if (!loggedIn) {
-                result.update(outcome(2, kNotLoggedIn));
-                return typed(kReplyList, result);
-            }
-            const auto replies =
-                m_world.takeReplies(user, param(r, "devicePID"), param(r, "phoneNumber"));
-            if (!replies) {
-                result.update(outcome(2, kNotFound));
-                return typed(kReplyList, result);
-            }
-            for (const auto& text : *replies)
-                result["resultList"].push_back(
-                    {{"responseString", text}, {"devicePID", param(r, "devicePID")}});
-            return typed(kReplyList, result);
-        }
-
-        return notFound(action);
+    const auto replies =
+        c.world.takeReplies(c.user, param(r, "devicePID"), param(r, "phoneNumber"));
+    if (!replies) {
+        result.update(outcome(2, kNotFound));
+        return typed(kReplyList, result);
     }
+    for (const auto& text : *replies)
+        result["resultList"].push_back(
+            {{"responseString", text}, {"devicePID", param(r, "devicePID")}});
+    return typed(kReplyList, result);
+}
 
-    // Commands: "smsctrl/v1/<command>/<user>/<suffix>" and "tbox/v1/static/<user>/<suffix>".
-    static const std::regex commandPath(
-        R"(smsctrl/v1/(chg|stpac|ac|bookheatmgr|cancelheatmgr|query)/([^/]+)/([^/]+))");
-    static const std::regex staticPath(R"(tbox/v1/static/([^/]+)/([^/]+))");
-    std::smatch match;
-    const bool isCommand = std::regex_match(action, match, commandPath);
-    const bool isStatic = !isCommand && std::regex_match(action, match, staticPath);
-    if (!isCommand && !isStatic)
-        return notFound(action);
-    if (r.method != "POST")
-        return wrongMethod(action);
+using Action = WireReply (*)(const Call&);
 
-    json body;
-    try {
-        body = json::parse(r.body);
-    } catch (const json::exception&) {
-        body = nullptr;
-    }
-    if (!body.is_object()) {
-        if (isStatic)
-            return jsonReply(
-                {{"statusCode", 400}, {"responseCode", 0}, {"message", "请求内容不是JSON对象"}});
-        return jsonReply(
-            {{"statusCode", "400"}, {"responseCode", 0}, {"message", "请求内容不是JSON对象"}});
-    }
+const std::map<std::string, Action, std::less<>>& doActions() {
+    static const std::map<std::string, Action, std::less<>> actions = {
+        {"login.do", login},
+        {"makeVehicleChargeDoneMasked.do", maskedStop},
+        {"queryAutoSummaryById.do", summaryById},
+        {"queryAutoSummariesLikeLicense.do", summariesLikeLicense},
+        {"queryLatestSummaryReportByAutoId.do", latestReport},
+        {"modifyUserPassword.do", changePassword},
+        {"remoteSMSControl.do", smsReport},
+        {"getRemoteControlResponse.do", remoteReplies},
+    };
+    return actions;
+}
 
-    SimWorld::CommandRequest request;
-    request.cookieUser = user;
-    request.pathUser = match[isCommand ? 2 : 1].str();
-    request.userId = textOf(body, "userId");
-    request.autoId = textOf(body, "autoId");
-    request.devicePID = textOf(body, "devicePID");
+// The commands: "smsctrl/v1/<command>/<user>/<suffix>" (a command to a vehicle) and
+// "tbox/v1/static/<user>/<suffix>" (a vehicle's SIM card), answered to POST with a JSON object.
 
+int statusCode(SimWorld::CommandResult::Status status) {
     using Status = SimWorld::CommandResult::Status;
-    const auto statusCode = [](Status status) {
-        switch (status) {
-        case Status::Done:
-            return 200;
-        case Status::NotLoggedIn:
-            return 401;
-        case Status::Forbidden:
-            return 403;
-        case Status::UnknownVehicle:
-            return 404;
-        case Status::Mismatch:
-            return 400;
-        case Status::LinkDown:
-            return 503;
-        case Status::Refused:
-            return 409;
-        }
-        return 500;
-    };
-
-    if (isStatic) {
-        const auto found = m_world.identify(request);
-        if (found.status != Status::Done)
-            return jsonReply({{"statusCode", statusCode(found.status)},
-                              {"responseCode", 0},
-                              {"message", found.message}});
-        if (found.vehicle->simCode.empty() || found.vehicle->iccid.empty())
-            return jsonReply(
-                {{"statusCode", 404}, {"responseCode", 0}, {"message", "该车辆没有SIM卡信息"}});
-        return jsonReply({{"statusCode", 200},
-                          {"responseCode", 1},
-                          {"message", "成功"},
-                          {"iccid", found.vehicle->iccid}});
+    switch (status) {
+    case Status::Done:
+        return 200;
+    case Status::NotLoggedIn:
+        return 401;
+    case Status::Forbidden:
+        return 403;
+    case Status::UnknownVehicle:
+        return 404;
+    case Status::Mismatch:
+        return 400;
+    case Status::LinkDown:
+        return 503;
+    case Status::Refused:
+        return 409;
     }
+    return 500;
+}
 
-    const auto kind = match[1].str();
-    const auto badRequest = [](const std::string& message) {
-        return jsonReply({{"statusCode", "400"}, {"responseCode", 0}, {"message", message}});
-    };
-    Command command;
+WireReply badCommand(const std::string& message) {
+    return jsonReply({{"statusCode", "400"}, {"responseCode", 0}, {"message", message}});
+}
+
+WireReply simCard(const Call& c, const SimWorld::CommandRequest& request) {
+    using Status = SimWorld::CommandResult::Status;
+    const auto found = c.world.identify(request);
+    if (found.status != Status::Done)
+        return jsonReply({{"statusCode", statusCode(found.status)},
+                          {"responseCode", 0},
+                          {"message", found.message}});
+    if (found.vehicle->simCode.empty() || found.vehicle->iccid.empty())
+        return jsonReply(
+            {{"statusCode", 404}, {"responseCode", 0}, {"message", "该车辆没有SIM卡信息"}});
+    return jsonReply({{"statusCode", 200},
+                      {"responseCode", 1},
+                      {"message", "成功"},
+                      {"iccid", found.vehicle->iccid}});
+}
+
+// The command of a kind with the options of its body; a refusal when an option is invalid.
+std::optional<WireReply> commandOf(const std::string& kind, const json& body, Command& command) {
     if (kind == "chg") {
         command.kind = CommandKind::Charge;
         const auto delay = textOf(body, "delaySeconds");
         if (!delay.empty()) {
             const auto seconds = wholeNumber(delay);
             if (!seconds || *seconds < 1 || *seconds > 86400)
-                return badRequest("延迟时间无效");
+                return badCommand("延迟时间无效");
             command.delaySeconds = *seconds;
         }
     } else if (kind == "stpac") {
@@ -342,27 +331,35 @@ WireReply ServiceRouter::handle(const WireRequest& r) {
         if (!temperature.empty()) {
             const auto degrees = wholeNumber(temperature);
             if (!degrees || *degrees < 16 || *degrees > 32)
-                return badRequest("温度无效");
+                return badCommand("温度无效");
             command.temperature = static_cast<int>(*degrees);
         }
     } else if (kind == "bookheatmgr") {
         command.kind = CommandKind::BookHeat;
         const auto level = textOf(body, "level");
         if (!level.empty() && level != "h" && level != "l")
-            return badRequest("预热档位无效");
+            return badCommand("预热档位无效");
         command.level = level == "l" ? 'l' : 'h';
     } else if (kind == "cancelheatmgr") {
         command.kind = CommandKind::CancelHeat;
     } else {
         command.kind = CommandKind::Query;
     }
+    return std::nullopt;
+}
 
-    const auto result = m_world.command(request, command);
+WireReply vehicleCommand(const Call& c, const SimWorld::CommandRequest& request,
+                         const std::string& kind, const std::string& requestId, const json& body) {
+    using Status = SimWorld::CommandResult::Status;
+    Command command;
+    if (auto refusal = commandOf(kind, body, command))
+        return *refusal;
+    const auto result = c.world.command(request, command);
     json answer{{"statusCode", std::to_string(statusCode(result.status))},
                 {"responseCode", result.status == Status::Done ? 1 : 0},
                 {"message",
                  result.status == Status::Done ? "指令已执行：" + result.message : result.message},
-                {"requestId", match[3].str()}};
+                {"requestId", requestId}};
     if (result.vehicle)
         answer["autoId"] = result.vehicle->autoID;
     if (kind == "bookheatmgr") {
@@ -377,6 +374,80 @@ WireReply ServiceRouter::handle(const WireRequest& r) {
         answer["resultTypper"] = {{"objectType", kMaskedMessage}, {"typedObject", typedObject}};
     }
     return jsonReply(answer);
+}
+
+WireReply commandCall(const Call& c) {
+    static const std::regex commandPath(
+        R"(smsctrl/v1/(chg|stpac|ac|bookheatmgr|cancelheatmgr|query)/([^/]+)/([^/]+))");
+    static const std::regex staticPath(R"(tbox/v1/static/([^/]+)/([^/]+))");
+    const auto& r = c.r;
+    std::smatch match;
+    const bool isCommand = std::regex_match(r.action, match, commandPath);
+    const bool isStatic = !isCommand && std::regex_match(r.action, match, staticPath);
+    if (!isCommand && !isStatic)
+        return notFound(r.action);
+    if (r.method != "POST")
+        return wrongMethod(r.action);
+
+    json body = nullptr;
+    if (!nestsDeeperThan(r.body, kMaxJsonDepth))
+        body = json::parse(r.body, nullptr, /*allow_exceptions=*/false);
+    if (!body.is_object()) {
+        const json status = isStatic ? json(400) : json("400");
+        return jsonReply(
+            {{"statusCode", status}, {"responseCode", 0}, {"message", "请求内容不是JSON对象"}});
+    }
+    SimWorld::CommandRequest request;
+    request.cookieUser = c.user;
+    request.pathUser = match[isCommand ? 2 : 1].str();
+    request.userId = textOf(body, "userId");
+    request.autoId = textOf(body, "autoId");
+    request.devicePID = textOf(body, "devicePID");
+    if (isStatic)
+        return simCard(c, request);
+    return vehicleCommand(c, request, match[1].str(), match[3].str(), body);
+}
+
+} // namespace
+
+bool nestsDeeperThan(std::string_view text, int depth) {
+    int open = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (inString) {
+            if (ch == '\\')
+                ++i;
+            else if (ch == '"')
+                inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            if (++open > depth)
+                return true;
+        } else if ((ch == ']' || ch == '}') && open > 0) {
+            --open;
+        }
+    }
+    return false;
+}
+
+WireReply ServiceRouter::handle(const WireRequest& r) {
+    Call call{m_world, r, cookieValue(r.cookieHeader, "username")};
+    if (!call.user.empty() && !m_world.isLoggedIn(call.user)) {
+        auto decoded = http::percentDecoded(call.user, http::Plus::Kept);
+        if (m_world.isLoggedIn(decoded))
+            call.user = std::move(decoded);
+    }
+    call.loggedIn = !call.user.empty() && m_world.isLoggedIn(call.user);
+
+    if (!r.action.ends_with(".do"))
+        return commandCall(call);
+    if (r.method != "GET")
+        return wrongMethod(r.action);
+    const auto& actions = doActions();
+    const auto action = actions.find(r.action);
+    return action == actions.end() ? notFound(r.action) : action->second(call);
 }
 
 } // namespace sim

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace sim {
 
@@ -9,6 +10,13 @@ class SimWorld;
 
 // The base path of every service action.
 inline constexpr const char* kServiceBase = "/VEDIVUverirArorev/mobile/";
+
+// How deep a request's JSON may nest: deeper ones are refused before anything reads them.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Whether text, read as JSON, opens more than depth arrays and objects inside one another
+// (brackets within strings do not count). Reads text once, without recursion.
+bool nestsDeeperThan(std::string_view text, int depth);
 
 // One call to the service, as the HTTP layer hands it over.
 struct WireRequest {

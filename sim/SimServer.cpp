@@ -12,11 +12,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <set>
+#include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -25,7 +28,11 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kFaultHeader = "X-Sim-Fault";
-constexpr std::size_t kMaxBody = 1 << 20;
+// The longest time step the admin takes: a century, in seconds.
+constexpr double kMaxAdvanceSeconds = 100 * 365.25 * 86400;
+// The log is written once this much has gathered, or a moment after its first line.
+constexpr std::size_t kLogBatchBytes = 64 * 1024;
+constexpr auto kLogBatchTime = std::chrono::milliseconds(100);
 
 // Bytes that are not UTF-8 (from a path, a text message, a user name) are replaced, never
 // thrown.
@@ -39,11 +46,10 @@ void setJson(http::Response& res, int status, const json& body) {
     res.body = dumped(body);
 }
 
-// Text for one log line: control characters (a CR or LF that would forge a line among them)
-// and backslashes escaped.
-std::string loggable(const std::string& text) {
+// Appends text to a log line with control characters (a CR or LF that would forge a line among
+// them) and backslashes escaped.
+void appendLoggable(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f || c == '\\') {
@@ -54,35 +60,48 @@ std::string loggable(const std::string& text) {
             out += c;
         }
     }
-    return out;
 }
 
-// The parameter keys of a request: those of its query, then those of its JSON body.
-std::string keysOf(const http::Request& req) {
-    std::string keys;
-    const auto add = [&keys](const std::string& key) {
-        if (!keys.empty())
-            keys += ',';
-        keys += key;
+// Appends the parameter keys of a request to a log line: those of its query (each once, in
+// order), then those of its JSON body; " keys=" before them when there are any.
+void appendKeys(std::string& out, const http::Request& req) {
+    bool first = true;
+    const auto add = [&](std::string_view key) {
+        out += first ? " keys=" : ",";
+        first = false;
+        appendLoggable(out, key);
     };
-    std::set<std::string> unique;
-    for (const auto& [key, value] : http::queryOf(req.target))
-        unique.insert(key);
-    for (const auto& key : unique)
-        add(loggable(key));
-    if (!req.body.empty()) {
+    const auto mark = req.target.find('?');
+    if (mark != std::string::npos) {
+        std::vector<std::string> keys;
+        std::string_view query(req.target);
+        query.remove_prefix(mark + 1);
+        while (!query.empty()) {
+            const auto pair = query.substr(0, query.find('&'));
+            query.remove_prefix(std::min(query.size(), pair.size() + 1));
+            if (!pair.empty())
+                keys.push_back(http::percentDecoded(std::string(pair.substr(0, pair.find('='))),
+                                                    http::Plus::Blank));
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const auto& key : keys)
+            add(key);
+    }
+    if (req.body.empty())
+        return;
+    if (!nestsDeeperThan(req.body, kMaxJsonDepth)) {
         try {
             const auto body = json::parse(req.body);
             if (body.is_object()) {
                 for (const auto& item : body.items())
-                    add(loggable(item.key()));
-                return keys;
+                    add(item.key());
+                return;
             }
         } catch (const json::exception&) {
         }
-        add("<body of " + std::to_string(req.body.size()) + " bytes, not a JSON object>");
     }
-    return keys;
+    add("<body of " + std::to_string(req.body.size()) + " bytes, not a JSON object>");
 }
 
 } // namespace
@@ -92,7 +111,10 @@ SimServer::SimServer(SimWorld& world, Faults& faults, Options options)
       m_server(std::make_unique<http::Server>(
           [this](const http::Request& req, http::Response& res) { handle(req, res); },
           [this](const http::Request& req, const http::Response& res) { logRequest(req, res); },
-          kMaxBody)) {}
+          m_options.limits)) {
+    if (!m_options.quiet)
+        m_logThread = std::thread([this] { writeLog(); });
+}
 
 SimServer::~SimServer() {
     stop();
@@ -150,10 +172,22 @@ void SimServer::stop() {
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
+    {
+        std::lock_guard lock(m_logMutex);
+        m_logStop = true;
+    }
+    m_logWake.notify_all();
+    if (m_logThread.joinable())
+        m_logThread.join();
+    flushLog();
 }
 
 void SimServer::handle(const http::Request& req, http::Response& res) {
     static const std::string adminPrefix = "/sim/admin/";
+    if (nestsDeeperThan(req.body, kMaxJsonDepth))
+        return setJson(res, 400,
+                       {{"error", "the body nests JSON deeper than " +
+                                      std::to_string(kMaxJsonDepth) + " levels"}});
     if (req.path.starts_with("/sim/admin")) {
         if (!isLoopback(req.remoteAddress))
             return setJson(res, 403, {{"error", "the admin endpoints answer only on loopback"}});
@@ -161,8 +195,11 @@ void SimServer::handle(const http::Request& req, http::Response& res) {
             return setJson(res, 404, {{"error", "no such admin endpoint: " + req.path}});
         return admin(req, res, req.path.substr(adminPrefix.size()));
     }
-    if (playFault(req, res))
-        return;
+    if (!playFault(req, res))
+        route(req, res);
+}
+
+void SimServer::route(const http::Request& req, http::Response& res) {
     const bool getOrPost = req.method == "GET" || req.method == "POST";
     if (req.path.starts_with(kServiceBase) && getOrPost)
         return serve(req, res);
@@ -237,11 +274,13 @@ bool SimServer::playFault(const http::Request& req, http::Response& res) {
     case Fault::Kind::Delay:
         // Holds this connection only; every other client is served meanwhile. A stop cuts it
         // short, and the connection closes unanswered.
-        if (!m_server->pause(std::chrono::milliseconds(fault->delayMs))) {
-            res.drop = true;
-            return true;
-        }
-        return false;
+        res.delayMs = fault->delayMs;
+        res.afterDelay = [this](const http::Request& later, http::Response& answer) {
+            route(later, answer);
+        };
+        if (res.delayMs <= 0)
+            route(req, res);
+        return true;
     case Fault::Kind::Drop:
         res.drop = true;
         return true;
@@ -258,7 +297,7 @@ bool SimServer::playFault(const http::Request& req, http::Response& res) {
 
 void SimServer::admin(const http::Request& req, http::Response& res, const std::string& what) {
     json body;
-    if (!req.body.empty()) {
+    if (!req.body.empty() && !nestsDeeperThan(req.body, kMaxJsonDepth)) {
         try {
             body = json::parse(req.body);
         } catch (const json::exception&) {
@@ -276,6 +315,9 @@ void SimServer::admin(const http::Request& req, http::Response& res, const std::
         if (!body.is_object() || !body.contains("seconds") || !body["seconds"].is_number() ||
             !(body["seconds"].get<double>() > 0))
             return setJson(res, 400, {{"error", "expected {\"seconds\": a positive number}"}});
+        if (const double step = body["seconds"].get<double>();
+            !std::isfinite(step) || step > kMaxAdvanceSeconds)
+            return setJson(res, 400, {{"error", "a time step is at most a century"}});
         m_world.clock().advance(body["seconds"].get<double>());
         const double now = m_world.clock().now();
         return setJson(res, 200, {{"now", formatLocalTime(now)}, {"epochSeconds", now}});
@@ -296,7 +338,12 @@ void SimServer::admin(const http::Request& req, http::Response& res, const std::
         auto fault = Faults::fromJson(body, error);
         if (!fault)
             return setJson(res, 400, {{"error", error}});
-        m_faults.add(std::move(*fault));
+        if (!m_faults.add(std::move(*fault)))
+            return setJson(
+                res, 400,
+                {{"error", "at most " + std::to_string(Faults::kMaxFaults) + " faults of at most " +
+                               std::to_string(Faults::kMaxBytes >> 20) +
+                               " MiB together; clear them first"}});
         return setJson(res, 200, m_faults.toJson());
     }
     if (what.starts_with("vehicles/") && method == "POST") {
@@ -321,17 +368,55 @@ void SimServer::admin(const http::Request& req, http::Response& res, const std::
 void SimServer::logRequest(const http::Request& req, const http::Response& res) {
     if (m_options.quiet)
         return;
-    // Parameter keys only: values (passwords among them) never reach the log.
-    std::string line = loggable(req.method) + " " + loggable(req.path);
-    const auto keys = keysOf(req);
-    if (!keys.empty())
-        line += " keys=" + keys;
-    line += " -> " + std::to_string(res.status);
-    if (res.hasHeader(kFaultHeader))
-        line += " (fault: " + res.header(kFaultHeader) + ")";
+    // Parameter keys only: values (passwords among them) never reach the log. Formatted into a
+    // line kept between requests (only the server's loop logs), then added to the batch.
+    auto& line = m_logLine;
+    line.assign("[evremote-sim] ");
+    appendLoggable(line, req.method);
+    line += ' ';
+    appendLoggable(line, req.path);
+    appendKeys(line, req);
+    line += " -> ";
+    line += std::to_string(res.status);
+    if (res.hasHeader(kFaultHeader)) {
+        line += " (fault: ";
+        line += res.header(kFaultHeader);
+        line += ')';
+    }
+    line += '\n';
     std::lock_guard lock(m_logMutex);
+    const bool first = m_logBuffer.empty();
+    m_logBuffer += line;
+    if (first ||
+        (m_logBuffer.size() >= kLogBatchBytes && m_logBuffer.size() - line.size() < kLogBatchBytes))
+        m_logWake.notify_one();
+}
+
+void SimServer::writeLog() {
+    std::unique_lock lock(m_logMutex);
+    while (!m_logStop) {
+        m_logWake.wait(lock, [this] { return m_logStop || !m_logBuffer.empty(); });
+        // Gather a little more before writing, unless there is plenty already.
+        m_logWake.wait_for(lock, kLogBatchTime,
+                           [this] { return m_logStop || m_logBuffer.size() >= kLogBatchBytes; });
+        lock.unlock();
+        flushLog();
+        lock.lock();
+    }
+}
+
+void SimServer::flushLog() {
+    // One writer at a time, so that batches keep their order.
+    std::lock_guard writing(m_logWriteMutex);
+    std::string batch;
+    {
+        std::lock_guard lock(m_logMutex);
+        batch.swap(m_logBuffer);
+    }
+    if (batch.empty())
+        return;
     auto& out = m_options.log ? *m_options.log : std::cerr;
-    out << "[evremote-sim] " << line << '\n' << std::flush;
+    out << batch << std::flush;
 }
 
 } // namespace sim

@@ -1,20 +1,16 @@
 #pragma once
 
 #include "sim/Faults.h"
+#include "sim/HttpServer.h"
 #include "sim/ServiceRouter.h"
 #include "sim/SimWorld.h"
 
+#include <condition_variable>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-
-namespace sim::http {
-class Server;
-struct Request;
-struct Response;
-} // namespace sim::http
 
 namespace sim {
 
@@ -33,8 +29,11 @@ namespace sim {
 //                                        "plugged": true}: changes a vehicle
 //   GET    /sim/admin/connection        {"tcpNoDelay": true}: the options of this very connection
 //
-// Requests are handled on the connection threads of http::Server (HttpServer.h), which also
-// holds the limits on heads, bodies and idle clients; sockets have TCP_NODELAY set.
+// Requests are handled on the event loop of http::Server (HttpServer.h), which also holds the
+// limits on heads, bodies and idle clients; sockets have TCP_NODELAY set. A body that nests JSON
+// deeper than kMaxJsonDepth is refused with 400 before anything reads it. The request log is
+// written in batches by a thread of its own, at least every second, and whole once stop() has
+// returned.
 class SimServer {
 public:
     struct Options {
@@ -42,6 +41,7 @@ public:
         int port = 5006; // 0: any free port
         bool quiet = false;
         std::ostream* log = nullptr; // standard error when nothing
+        http::Limits limits;
     };
 
     SimServer(SimWorld& world, Faults& faults, Options options);
@@ -66,11 +66,15 @@ public:
 
 private:
     void handle(const http::Request& req, http::Response& res);
+    // What a request gets past the faults.
+    void route(const http::Request& req, http::Response& res);
     void serve(const http::Request& req, http::Response& res);
     void sms(const http::Request& req, http::Response& res);
     bool playFault(const http::Request& req, http::Response& res);
     void admin(const http::Request& req, http::Response& res, const std::string& what);
     void logRequest(const http::Request& req, const http::Response& res);
+    void writeLog();
+    void flushLog();
 
     SimWorld& m_world;
     Faults& m_faults;
@@ -79,6 +83,12 @@ private:
     std::unique_ptr<http::Server> m_server;
     std::thread m_thread;
     std::mutex m_logMutex;
+    std::condition_variable m_logWake;
+    std::string m_logBuffer;
+    std::string m_logLine;
+    bool m_logStop = false;
+    std::thread m_logThread;
+    std::mutex m_logWriteMutex;
     int m_port = -1;
     std::string m_error;
 };

@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
     sim::SimWorld world(*load.fleet, clock);
     sim::Faults faults;
     for (const auto& fault : args.faults)
-        faults.add(fault);
+        if (!faults.add(fault))
+            fail("too many faults (at most " + std::to_string(sim::Faults::kMaxFaults) + ")");
 
     sim::SimServer::Options options;
     options.host = args.host;
@@ -171,8 +172,9 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    // Nothing is kept beyond the process, and an orderly stop would wait out the keep-alive
-    // time of every idle client connection: end at once.
+    // Closes every connection at once and writes what the log still holds; nothing else is kept
+    // beyond the process.
+    server.stop();
     std::cout.flush();
     std::cerr.flush();
     std::_Exit(0);

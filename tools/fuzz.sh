@@ -39,7 +39,12 @@ for target in "${targets[@]}"; do
     findings=build-fuzz/findings/$target
     log=build-fuzz/logs/$target.log
     mkdir -p "$corpus" "$findings" "$(dirname "$log")"
-    if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    # The simulator's readers take bodies of up to 1 MiB: they are fuzzed with inputs as long.
+    max_len=()
+    case $target in
+    sim_router | sim_faults | sim_http) max_len=(-max_len=1100000) ;;
+    esac
+    if "$binary" "${max_len[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
         -print_funcs=0 -artifact_prefix="$findings/" "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")

@@ -5,7 +5,7 @@ EVREMOTE_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
     libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
-    libgtest-dev libgmock-dev libbenchmark-dev qtkeychain-qt6-dev libgif-dev
+    libgtest-dev libgmock-dev libbenchmark-dev qtkeychain-qt6-dev libgif-dev libboost-dev
     fonts-wqy-microhei xvfb x11vnc xauth curl iproute2 util-linux
     clang libclang-rt-14-dev
 )

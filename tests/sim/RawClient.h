@@ -13,8 +13,11 @@ namespace simtest {
 // A bare TCP client, for what an HTTP client library would not send.
 class RawClient {
 public:
-    explicit RawClient(int port) {
+    // receiveBuffer above 0: the socket's receive buffer, fixed before it connects.
+    explicit RawClient(int port, int receiveBuffer = 0) {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -50,6 +53,19 @@ public:
             out.append(buffer, static_cast<std::size_t>(n));
         }
         return out;
+    }
+
+    // Whether the server closes the connection within timeoutMs; what it sends meanwhile is
+    // skipped.
+    bool closed(int timeoutMs = 1000) {
+        char buffer[4096];
+        for (;;) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                return false;
+            if (::recv(m_fd, buffer, sizeof buffer, 0) <= 0)
+                return true;
+        }
     }
 
 private:

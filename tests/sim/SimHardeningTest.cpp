@@ -110,6 +110,7 @@ TEST_F(SimHardening, LineBreaksInAPathOrKeyCannotForgeALogLine) {
                 "login.do%0D%0AGET%20/forged?a%0Ab=1 HTTP/1.1\r\nHost: x\r\nConnection: "
                 "close\r\n\r\n");
     client.receive();
+    sim.server->stop(); // the log is complete once the server has stopped
     const auto log = sim.log.str();
     EXPECT_EQ(log.find("\nGET /forged"), std::string::npos) << log;
     EXPECT_NE(log.find("\\x0d\\x0aGET"), std::string::npos) << log;

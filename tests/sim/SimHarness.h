@@ -34,11 +34,12 @@ inline sim::Fleet demoFleet() {
 
 class SimHarness {
 public:
-    explicit SimHarness(sim::Fleet fleet = demoFleet())
+    explicit SimHarness(sim::Fleet fleet = demoFleet(), sim::http::Limits limits = {})
         : clock(kStart, 1, [] { return 0.0; }), world(std::move(fleet), clock) {
         sim::SimServer::Options options;
         options.port = 0;
         options.log = &log;
+        options.limits = limits;
         server = std::make_unique<sim::SimServer>(world, faults, options);
         port = server->bind();
         EXPECT_GT(port, 0) << server->error();

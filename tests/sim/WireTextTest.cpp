@@ -1,6 +1,9 @@
 // The simulator's readers of escaped text and request heads, on the inputs that once went
 // wrong (the fuzz corpus keeps them too).
 
+#include "RawClient.h"
+#include "SimHarness.h"
+
 #include "sim/HttpServer.h"
 #include "sim/ServiceRouter.h"
 
@@ -45,7 +48,7 @@ TEST(HttpHead, MalformedRequestLinesAreRefused) {
         int status; // 0: read
     };
     const Case cases[] = {
-        {"GET / HTTP/1.1", 0},
+        {"GET /sim/admin/state HTTP/1.1\r\nHost: x\r\nConnection: close", 0},
         {" / HTTP/1.1", 400}, // no method
         {" /  HTTP/1.", 400},
         {"GET  HTTP/1.1", 400}, // no target
@@ -55,16 +58,19 @@ TEST(HttpHead, MalformedRequestLinesAreRefused) {
         {"GET / HTTP/1.1\r\n: no name", 400},
         {"GET / HTTP/1.1\r\nContent-Length: 2000000", 413},
     };
+    simtest::SimHarness sim;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.head);
-        sim::http::Request request;
-        sim::http::Response response;
-        bool keepAlive = true;
-        const auto length = sim::http::parseHead(c.head, 1 << 20, request, response, keepAlive);
-        EXPECT_EQ(length.has_value(), c.status == 0);
-        if (c.status != 0) {
-            EXPECT_EQ(response.status, c.status);
-        }
+        simtest::RawClient client(sim.port);
+        ASSERT_TRUE(client.connected());
+        client.send(std::string(c.head) + "\r\n\r\n");
+        const auto answer = client.receive();
+        ASSERT_TRUE(answer.starts_with("HTTP/1.1 ")) << answer;
+        const int status = std::stoi(answer.substr(9, 3));
+        if (c.status == 0)
+            EXPECT_EQ(status, 200) << answer;
+        else
+            EXPECT_EQ(status, c.status) << answer;
     }
 }
 
