@@ -201,11 +201,18 @@ protected:
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
 
+    // The row's requests end while evremote-sim still answers, so that no answer (nor its
+    // alert) reaches the next row.
     void TearDown() override {
+        EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
+            << "a request of the row is still running";
         kit::Application::shared().terminate();
         m_root.reset();
         testing_support::resetAppSeams();
         kit::Preferences::setDataDirectory({});
+        EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
+            << "a request went out as the row closed";
+        kit::AlertView::dismissAll();
         m_sim.reset();
         kit::Clock::setCurrent(nullptr);
     }
@@ -346,6 +353,10 @@ protected:
     QString runCell(const Row& row, const Column& column) {
         if (QString failure = row.prepare(); !failure.isEmpty())
             return QStringLiteral("prepare: ") + failure;
+        // The fault is for the action's request only, not for one the preparation still waits
+        // for (the dashboard's report, say).
+        if (!testing_support::pumpUntil(testing_support::engineIdle, 10s))
+            return QStringLiteral("prepare: a request is still running");
         const auto added =
             m_sim->addFault(std::string(R"({"path": ")") + row.path + "\", " + column.fault + "}");
         if (added.status != 200)
