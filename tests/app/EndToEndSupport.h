@@ -13,8 +13,10 @@
 #include "app/KJMainViewController.h"
 #include "phone/ScriptRunner.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Preferences.h"
 #include "kit/messaging/MessageGateway.h"
+#include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
@@ -130,12 +132,18 @@ protected:
         evremoteInitResources();
     }
 
+    // The session's requests end while evremote-sim still answers, so that no answer (nor its
+    // alert) reaches the next test; the session's timers go with its clock.
     void TearDown() override {
+        EXPECT_TRUE(pumpUntil(engineIdle)) << "a request of the session is still running";
         m_root.reset();
         resetAppSeams();
         m_delegate.reset();
         kit::Preferences::setDataDirectory({});
+        EXPECT_TRUE(pumpUntil(engineIdle)) << "a request went out as the session closed";
+        kit::AlertView::dismissAll();
         m_sim.reset();
+        kit::Clock::setCurrent(nullptr);
     }
 
     // Starts evremote-sim on a free port and points the dispatcher at it, gives the application

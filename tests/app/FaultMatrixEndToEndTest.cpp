@@ -18,6 +18,8 @@
 
 #include "app/KJHomeViewController.h"
 #include "app/KJMainViewController.h"
+#include "app/KJUpdatePasswordViewController.h"
+#include "app/demo/KJDemoViewController.h"
 
 #include "kit/components/ModalPopup.h"
 #include "kit/components/ProgressHud.h"
@@ -147,6 +149,9 @@ struct Row {
     QStringList notJsonAlerts;            // the alerts of an answer that is not JSON
     QStringList redirectAlerts;           // the alerts of a redirection to the same address
     QStringList failAlerts = kFailedCall; // the alerts of a failed call
+    // Brings the screen back from where an action left it (a screen or popup that stays up by
+    // design), after the alerts are dismissed and before the check for what covers the screen.
+    std::function<QString()> leave = [] { return QString(); };
 
     const QStringList& alertsFor(Outcome outcome) const {
         switch (outcome) {
@@ -196,11 +201,18 @@ protected:
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
 
+    // The row's requests end while evremote-sim still answers, so that no answer (nor its
+    // alert) reaches the next row.
     void TearDown() override {
+        EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
+            << "a request of the row is still running";
         kit::Application::shared().terminate();
         m_root.reset();
         testing_support::resetAppSeams();
         kit::Preferences::setDataDirectory({});
+        EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
+            << "a request went out as the row closed";
+        kit::AlertView::dismissAll();
         m_sim.reset();
         kit::Clock::setCurrent(nullptr);
     }
@@ -256,10 +268,95 @@ protected:
                         expected);
     }
 
+    // The dashboard's next report, asked for from the home tab, has stored key as value.
+    QString reportShows(QLatin1String key, const char* value) {
+        if (QString failure = runSteps(QStringLiteral("tap homeTab")); !failure.isEmpty())
+            return failure;
+        if (!testing_support::pumpUntil(
+                [&] {
+                    return KJUTilePrject::receiveValueForKey(key).description() ==
+                           QLatin1String(value);
+                },
+                10s))
+            return QStringLiteral("the report did not store ") + key + QStringLiteral(" as ") +
+                   QLatin1String(value);
+        return {};
+    }
+
+    // A command switched on (steps, through its alert) in a fresh session, and the tab showing
+    // expected once the next report has stored key as "1".
+    QString switchedOn(QLatin1String key, const char* tab, const QString& first,
+                       const QString& steps, const QString& expected) {
+        if (QString failure = freshSession(key, tab, first); !failure.isEmpty())
+            return failure;
+        if (QString failure = runSteps(steps); !failure.isEmpty())
+            return failure;
+        if (QString failure = reportShows(key, "1"); !failure.isEmpty())
+            return failure;
+        return runSteps(QStringLiteral("tap ") + QLatin1String(tab) + QStringLiteral("\nexpect ") +
+                        expected);
+    }
+
+    // The password change screen over the about box, its fields filled to change the password
+    // to what it is, so that every try works the same. The change compares the old password
+    // with the remembered one: the login remembers it.
+    QString toPasswordChange() {
+        const bool remembered = kit::Preferences::standard().boolValue(KJPreferenceKey::isSelected);
+        if (!remembered || !inContainerWithDashboard()) {
+            if (QString failure = toLogin(); !failure.isEmpty())
+                return failure;
+            if (!remembered)
+                if (QString failure = runSteps(QStringLiteral("tap remeberBtn"));
+                    !failure.isEmpty())
+                    return failure;
+        }
+        if (QString failure = toTab("homeTab"); !failure.isEmpty())
+            return failure;
+        return runSteps(QStringLiteral("tap aboutButton\n"
+                                       "expect 版本号\n"
+                                       "tap changePasswordButton\n"
+                                       "expect 确认修改\n"
+                                       "wait 0.5\n"
+                                       "type oldPassword demo1234\n"
+                                       "type nPassword demo1234\n"
+                                       "type againPassword demo1234"));
+    }
+
+    // Back from the password change (which stays up when the change did not go through) and the
+    // about box under it.
+    QString leavePasswordChange() {
+        const auto root = kit::ModalPopup::shared().rootViewController();
+        if (root && std::dynamic_pointer_cast<KJUpdatePasswordViewController>(
+                        root->presentedViewController()))
+            if (QString failure =
+                    runSteps(QStringLiteral("tap cancelButton\nwait 1\nexpect 版本号"));
+                !failure.isEmpty())
+                return failure;
+        kit::ModalPopup::shared().hide(kit::Animated::No);
+        testing_support::pumpFor(100ms);
+        return {};
+    }
+
+    // The demonstration's pre-heat tab, opened from the start screen without a login.
+    QString toDemonstrationPreheat() {
+        if (!std::dynamic_pointer_cast<KJDemoViewController>(m_root->topViewController())) {
+            m_root->popToRootViewController(kit::Animated::No);
+            testing_support::pumpFor(100ms);
+            if (QString failure = runSteps(QStringLiteral("tap 演示体验\nwait 1"));
+                !failure.isEmpty())
+                return failure;
+        }
+        return runSteps(QStringLiteral("tap tab105\nexpect 立即预热"));
+    }
+
     // One cell: the text of its result, "ok: …" when it ended as expected.
     QString runCell(const Row& row, const Column& column) {
         if (QString failure = row.prepare(); !failure.isEmpty())
             return QStringLiteral("prepare: ") + failure;
+        // The fault is for the action's request only, not for one the preparation still waits
+        // for (the dashboard's report, say).
+        if (!testing_support::pumpUntil(testing_support::engineIdle, 10s))
+            return QStringLiteral("prepare: a request is still running");
         const auto added =
             m_sim->addFault(std::string(R"({"path": ")") + row.path + "\", " + column.fault + "}");
         if (added.status != 200)
@@ -285,6 +382,8 @@ protected:
             dismissed += dismissAlerts();
         }
         testing_support::pumpFor(400ms);
+        if (QString failure = row.leave(); !failure.isEmpty())
+            dismissed += QStringLiteral("leave: ") + failure;
         const QString overlay = coveringOverlay();
         m_sim->clearFaults();
 
@@ -314,6 +413,8 @@ protected:
         if (QString failure = dismissAlerts(); !failure.isEmpty())
             problems << QStringLiteral("second dismiss: ") + failure;
         testing_support::pumpFor(400ms);
+        if (QString failure = row.leave(); !failure.isEmpty())
+            problems << QStringLiteral("second leave: ") + failure;
         if (QString overlay2 = coveringOverlay(); !overlay2.isEmpty())
             problems << QStringLiteral("after the second try: ") + overlay2;
 
@@ -431,6 +532,63 @@ protected:
              {},
              {"温馨提示: 热管理高档预约开启！"},
              {"温馨提示: 无法进行远程控制！", "提示: *"}},
+            // The air conditioning switched off: a refused answer goes to the text message at
+            // once (the composer, cancelled), a failed call shows only the dispatcher's alert.
+            {"climateOff",
+             "air conditioning off",
+             "smsctrl/v1/stpac/",
+             [this] {
+                 return switchedOn(KJPreferenceKey::airControllerStatus, "climateTab",
+                                   QStringLiteral("打开空调"),
+                                   QStringLiteral("tap btn\nexpect 请选择启动空调温度\nrow 1\n"
+                                                  "expect 数据上报成功！\nalert 确定"),
+                                   QStringLiteral("关闭空调"));
+             },
+             QStringLiteral("tap btn"),
+             shows("空调已经关闭！"),
+             {"温馨提示: 空调已经关闭！"},
+             {},
+             {"温馨提示: 空调已经关闭！"}},
+            {"preheatCancel",
+             "pre-heat cancel",
+             "smsctrl/v1/cancelheatmgr/",
+             [this] {
+                 return switchedOn(
+                     KJPreferenceKey::hotMrgModeState, "preheatTab", QStringLiteral("预热时间"),
+                     QStringLiteral("tap hightStall\nexpect 您确定要开始冬季预热预约吗？\n"
+                                    "row 1\nexpect 热管理高档预约开启！\nalert 确定"),
+                     QStringLiteral("冬季预热预约中"));
+             },
+             QStringLiteral("tap cancelButton"),
+             shows("热管理已经关闭！"),
+             {"温馨提示: 热管理已经关闭！"},
+             {},
+             {"温馨提示: 热管理已经关闭！"}},
+            // The change to the same password: its screen stays up unless the change went
+            // through.
+            {"passwordChange",
+             "password change",
+             "modifyUserPassword.do",
+             [this] { return toPasswordChange(); },
+             QStringLiteral("tap commitButton"),
+             shows("修改成功！"),
+             {"温馨提示: 修改成功！"},
+             {},
+             {"温馨提示: 修改成功！"},
+             kFailedCall,
+             [this] { return leavePasswordChange(); }},
+            // The demonstration's booking without a login: the service refuses it.
+            {"demonstrationPreheat",
+             "demonstration pre-heat",
+             "smsctrl/v1/bookheatmgr/",
+             [this] { return toDemonstrationPreheat(); },
+             QStringLiteral("tap preheatButton"),
+             shows("执行失败！"),
+             {"温馨提示: 执行失败！"},
+             // An answer that is not a refusal goes to the text message, which a vehicle of
+             // unknown link cannot take.
+             {"温馨提示: 车辆当前网络环境差，无法进行远程控制！"},
+             {"温馨提示: 执行失败！"}},
         };
     }
 
@@ -467,7 +625,8 @@ TEST_P(FaultMatrixEndToEndTest, EveryFaultEndsInItsBehaviourAndTheSecondTryWorks
 INSTANTIATE_TEST_SUITE_P(Requests, FaultMatrixEndToEndTest,
                          ::testing::Values("login", "vehicleLookup", "vehicleList", "latestReport",
                                            "statusReport", "chargingStart", "climateOn",
-                                           "preheatBooking"),
+                                           "preheatBooking", "climateOff", "preheatCancel",
+                                           "passwordChange", "demonstrationPreheat"),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

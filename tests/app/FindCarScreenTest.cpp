@@ -121,12 +121,14 @@ TEST_F(FindCarScreenTest, LoadingMakesTheSharedMapServiceAndRefresh) {
     EXPECT_TRUE(FindCarMap::sharedLocationService()->isRunning());
     EXPECT_EQ(FindCarMap::sharedLocationService()->delegate(), screen);
     ASSERT_TRUE(screen->refreshTimer());
-    EXPECT_EQ(screen->refreshTimer()->interval(), KJContactViewController::kRefreshInterval);
+    EXPECT_EQ(screen->refreshTimer()->interval(), 30.0); // seconds
     EXPECT_FALSE(screen->findCar() || screen->isReash() || screen->isContact() ||
                  screen->isFindCar() || screen->isFirst());
-    // Nothing is rebuilt before appearing or the first tick.
+    // Nothing is rebuilt before appearing or the first tick, 30 seconds after the loading.
     EXPECT_FALSE(FindCarMap::carAnnotation());
-    clock().advance(KJContactViewController::kRefreshInterval);
+    clock().advance(29.9);
+    EXPECT_FALSE(FindCarMap::carAnnotation());
+    clock().advance(0.1);
     ASSERT_TRUE(FindCarMap::carAnnotation());
     EXPECT_EQ(FindCarMap::carAnnotation()->title(), QStringLiteral("车在这里"));
     EXPECT_EQ(map()->annotations().size(), 1u);

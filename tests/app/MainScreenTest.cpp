@@ -78,7 +78,11 @@ protected:
 
     // Answers still on their way reach their screens while the server stands.
     void TearDown() override {
-        // A find-car screen's refresh runs for the life of the process; a test ends it here.
+        // A find-car screen's refresh runs for the life of the process; a test ends it here,
+        // also for the screens its containers made on their own (the find-car toggle does).
+        for (const auto& weak : m_containers)
+            if (auto main = weak.lock())
+                m_contacts.push_back(main->contactVC());
         for (const auto& weak : m_contacts)
             if (auto contact = weak.lock())
                 if (auto timer = contact->refreshTimer())
@@ -98,6 +102,7 @@ protected:
         EXPECT_TRUE(main);
         m_navigation->pushViewController(main, kit::Animated::No);
         settle();
+        m_containers.push_back(main);
         return main;
     }
 
@@ -123,6 +128,7 @@ protected:
     std::shared_ptr<int> m_observer = std::make_shared<int>();
     std::vector<kit::Value> m_refreshes;
     std::vector<std::weak_ptr<KJContactViewController>> m_contacts;
+    std::vector<std::weak_ptr<KJMainViewController>> m_containers;
 };
 
 // Both scenes: the same widgets, laid out for their screen; loading pauses 3 seconds on the
@@ -146,7 +152,7 @@ TEST_F(MainScreenTest, LoadingInBothScenes) {
         EXPECT_EQ(main->layout(), c.layout);
         const double before = clock().monotonic();
         main->view();
-        EXPECT_DOUBLE_EQ(clock().monotonic() - before, KJMainViewController::kLoadingPause);
+        EXPECT_DOUBLE_EQ(clock().monotonic() - before, 3.0); // the pause, in seconds
         EXPECT_EQ(server().requestCount(), 0);
 
         const auto& ui = main->outlets();
@@ -693,24 +699,44 @@ TEST_F(MainScreenTest, FindCarToggle) {
     }
 }
 
+// The name a person gives a title colour: "green" or "yellow" for a saturated, bright colour of
+// that hue (green 90° to 150°, yellow 45° to 70°), "other" for any else.
+std::string colourName(const QColor& colour) {
+    const QColor hsv = colour.toHsv();
+    if (hsv.hsvSaturationF() < 0.5f || hsv.valueF() < 0.6f)
+        return "other";
+    const int hue = hsv.hsvHue();
+    if (hue >= 90 && hue <= 150)
+        return "green";
+    if (hue >= 45 && hue <= 70)
+        return "yellow";
+    return "other";
+}
+
 // "UpdateTime": the report button's title, and the vehicle button green for the link types "1"
 // and "3", yellow for any other and for none.
 TEST_F(MainScreenTest, ReportTimeColoursTheVehicleButton) {
-    const std::pair<kit::Value, QColor> cases[] = {
-        {kit::Value("2"), KJMainViewController::kUnreachableColor},
-        {kit::Value(), KJMainViewController::kUnreachableColor},
-        {kit::Value("1"), KJMainViewController::kReachableColor},
-        {kit::Value("(null)"), KJMainViewController::kUnreachableColor},
-        {kit::Value("3"), KJMainViewController::kReachableColor},
-        {kit::Value(3), KJMainViewController::kReachableColor},
+    struct Case {
+        kit::Value connectType;
+        const char* colourName;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {kit::Value("2"), "yellow", KJMainViewController::kUnreachableColor},
+        {kit::Value(), "yellow", KJMainViewController::kUnreachableColor},
+        {kit::Value("1"), "green", KJMainViewController::kReachableColor},
+        {kit::Value("(null)"), "yellow", KJMainViewController::kUnreachableColor},
+        {kit::Value("3"), "green", KJMainViewController::kReachableColor},
+        {kit::Value(3), "green", KJMainViewController::kReachableColor},
     };
     auto main = open();
     EXPECT_TRUE(main->outlets().updateBtn->title().isEmpty());
-    for (const auto& [connectType, colour] : cases) {
-        SCOPED_TRACE(connectType.description().toStdString());
-        KJUTilePrject::saveDataToUserDefaulter(connectType, KJPreferenceKey::connectType);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connectType.description().toStdString());
+        KJUTilePrject::saveDataToUserDefaulter(c.connectType, KJPreferenceKey::connectType);
         kit::NotificationCenter::defaultCenter().post(NotificationName::UpdateTime, "20260101");
-        EXPECT_EQ(main->outlets().vehicleBtn->titleColor(), colour);
+        EXPECT_EQ(colourName(main->outlets().vehicleBtn->titleColor()), c.colourName);
+        EXPECT_EQ(main->outlets().vehicleBtn->titleColor(), c.colour);
         EXPECT_EQ(main->outlets().updateBtn->title(), QStringLiteral("     最新上报 "));
     }
 }

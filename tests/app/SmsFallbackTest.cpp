@@ -53,9 +53,19 @@ private:
 
 class SmsFallbackTest : public SmsFixture {
 protected:
+    // A reply poll runs until the application ends, its timer holding the screen: a test ends
+    // the polls of its screens.
+    void TearDown() override {
+        for (const auto& weak : m_screens)
+            if (auto s = weak.lock())
+                s->invalidTimer();
+        SmsFixture::TearDown();
+    }
+
     std::shared_ptr<PanelScreen> screen(SmsFamilyMember member, int panels = 2) {
         auto s = std::make_shared<PanelScreen>(member, panels);
         s->view();
+        m_screens.push_back(s);
         return s;
     }
     // A composer the screen presented, told result, and the dismissal run to its end.
@@ -73,6 +83,9 @@ protected:
         testing_support::pumpFor(std::chrono::milliseconds(50));
         return reached && requestsFor(kPoll) == count;
     }
+
+private:
+    std::vector<std::weak_ptr<PanelScreen>> m_screens;
 };
 
 // --- The decision ------------------------------------------------------------------------------

@@ -21,8 +21,10 @@
 // - waitUntil(), which runs the Qt event loop and the manual clock's due tasks until a condition
 //   holds, with a watchdog, for answers from the scripted server.
 // SetUp and TearDown both put every replaced setting back through resetAppSeams() (see
-// tests/support/Seams.h); TearDown then lets pending removals and animations end on the test's
-// clock.
+// tests/support/Seams.h). TearDown first releases the server's delayed answers and waits until
+// the HTTP engine is idle, so that no answer of a test (nor its alert) reaches the next one; it
+// then lets pending removals and animations end on the test's clock, waits for the engine again
+// and leaves no alert.
 //
 //     class LoginScreenTest : public testing_support::AppFixture {};
 //     TEST_F(LoginScreenTest, ...) {
@@ -108,8 +110,17 @@ protected:
     }
 
     void TearDown() override {
+        // Every request of this test ends within it, with the alerts its answer brings: delayed
+        // answers go out at once and the engine runs until idle, before and after the seams'
+        // reset and the clock's advance (which may send what a timer was waiting to send).
+        m_server->releaseDelays();
+        EXPECT_TRUE(waitUntil(engineIdle)) << "a request of this test is still running";
         resetAppSeams();
         clock().advance(10); // lets pending removals and animations end on this test's clock
+        EXPECT_TRUE(waitUntil(engineIdle)) << "a request went out after the test";
+        clock().runPending();
+        kit::AlertView::dismissAll();
+        EXPECT_FALSE(kit::AlertView::visibleAlert());
         m_delegate.reset();
         m_server.reset();
         FoundationFixture::TearDown();
