@@ -39,10 +39,11 @@ for target in "${targets[@]}"; do
     findings=build-fuzz/findings/$target
     log=build-fuzz/logs/$target.log
     mkdir -p "$corpus" "$findings" "$(dirname "$log")"
-    # The simulator's readers take bodies of up to 1 MiB: they are fuzzed with inputs as long.
+    # The simulator's readers take bodies of up to 1 MiB and the phone's JSON reader answers of up
+    # to 4 MiB: they are fuzzed with inputs of more than a mebibyte, where deep nesting shows.
     max_len=()
     case $target in
-    sim_router | sim_faults | sim_http) max_len=(-max_len=1100000) ;;
+    value | response | sim_router | sim_faults | sim_http) max_len=(-max_len=1100000) ;;
     esac
     if "$binary" "${max_len[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
         -print_funcs=0 -artifact_prefix="$findings/" "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
