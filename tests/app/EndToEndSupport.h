@@ -10,11 +10,13 @@
 #include "tests/support/SimProcess.h"
 
 #include "app/AppEntry.h"
+#include "app/KJContactViewController.h"
 #include "app/KJMainViewController.h"
 #include "phone/ScriptRunner.h"
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Preferences.h"
+#include "kit/foundation/Timer.h"
 #include "kit/messaging/MessageGateway.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
@@ -136,6 +138,7 @@ protected:
     // alert) reaches the next test; the session's timers go with its clock.
     void TearDown() override {
         EXPECT_TRUE(pumpUntil(engineIdle)) << "a request of the session is still running";
+        endFindCarRefreshes();
         m_root.reset();
         resetAppSeams();
         m_delegate.reset();
@@ -144,6 +147,19 @@ protected:
         kit::AlertView::dismissAll();
         m_sim.reset();
         kit::Clock::setCurrent(nullptr);
+    }
+
+    // A find-car screen's refresh runs for the life of the process and holds its screen: the
+    // session's containers end theirs, or the screen, its map and the clock they were scheduled
+    // on would outlive the test.
+    void endFindCarRefreshes() {
+        if (!m_root)
+            return;
+        for (const auto& screen : m_root->viewControllers())
+            if (auto main = std::dynamic_pointer_cast<KJMainViewController>(screen))
+                if (const auto& contact = main->contactVC())
+                    if (auto timer = contact->refreshTimer())
+                        timer->invalidate();
     }
 
     // Starts evremote-sim on a free port and points the dispatcher at it, gives the application
