@@ -55,6 +55,12 @@ public:
         return out;
     }
 
+    // Whether something arrives within timeoutMs; nothing of it is read.
+    bool readable(int timeoutMs) {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, timeoutMs) > 0;
+    }
+
     // Whether the server closes the connection within timeoutMs; what it sends meanwhile is
     // skipped.
     bool closed(int timeoutMs = 1000) {

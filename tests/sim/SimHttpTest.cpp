@@ -207,6 +207,8 @@ TEST(SimHttpConnection, AnAnswerNeverReadIsDroppedAtTheWriteDeadline) {
     }
     RawClient client(sim.port, 4096);
     client.send("GET /sim/admin/faults HTTP/1.1\r\nHost: x\r\n\r\n");
+    // The answer takes a while to make on a slow build: it starts, then stalls unread.
+    ASSERT_TRUE(client.readable(30000));
     std::this_thread::sleep_for(1s);
     const auto answer = client.receive(1000);
     ASSERT_EQ(statusOf(answer), 200);
