@@ -38,10 +38,10 @@ const char* levelName(QtMsgType type) {
     return "?";
 }
 
-// "yyyy-MM-dd HH:mm:ss.zzz ", local wall time. Lines come from any thread, so this reads the
-// system's time rather than the application's clock; the text up to the seconds is made once a
-// second, as turning a time into local time is what costs.
-std::string timestamp() {
+// Appends "yyyy-MM-dd HH:mm:ss.zzz ", local wall time. Lines come from any thread, so this reads
+// the system's time rather than the application's clock; the text up to the seconds is made once
+// a second, as turning a time into local time is what costs.
+void appendTimestamp(std::string& out) {
     static thread_local qint64 second = std::numeric_limits<qint64>::min();
     static thread_local std::string prefix;
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
@@ -53,8 +53,11 @@ std::string timestamp() {
                      .toStdString();
     }
     const int millis = int(ms - s * 1000);
-    return prefix + char('0' + millis / 100) + char('0' + millis / 10 % 10) +
-           char('0' + millis % 10) + ' ';
+    out.append(prefix);
+    out += char('0' + millis / 100);
+    out += char('0' + millis / 10 % 10);
+    out += char('0' + millis % 10);
+    out += ' ';
 }
 
 // Set on a thread while it adds or writes lines: a line logged meanwhile (by the file itself)
@@ -82,11 +85,11 @@ public:
 
     // Gathers "<time> <level> <category>: <text>".
     void add(QtMsgType type, const char* category, QByteArrayView text) {
-        const std::string time = timestamp();
         const bool urgent = type != QtDebugMsg && type != QtInfoMsg;
         std::lock_guard lock(m_mutex);
         const bool batchStarts = m_pending.empty();
-        m_pending.append(time).append(levelName(type)).append(" ");
+        appendTimestamp(m_pending);
+        m_pending.append(levelName(type)).append(" ");
         m_pending.append(category ? category : "default").append(": ");
         m_pending.append(text.data(), size_t(text.size())).append("\n");
         if (urgent || m_pending.size() >= kGatherLimit) {
