@@ -537,13 +537,18 @@ private:
         }
     }
 
-    // Keys and values are mostly ASCII: those are written as they are, without a UTF-8 copy.
+    // Keys and values are mostly ASCII with nothing to escape: those are copied as they are,
+    // without a UTF-8 copy first.
     void writeText(QStringView text) {
+        const auto isPlain = [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
+        };
         m_out += '"';
-        const auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
-        if (std::all_of(text.begin(), text.end(), isAscii)) {
-            for (const QChar c : text)
-                writeTextByte(char(c.unicode()));
+        if (std::all_of(text.begin(), text.end(), isPlain)) {
+            const size_t start = m_out.size();
+            m_out.resize(start + size_t(text.size()));
+            std::transform(text.begin(), text.end(), m_out.begin() + qsizetype(start),
+                           [](QChar c) { return char(c.unicode()); });
         } else {
             for (const char c : text.toUtf8())
                 writeTextByte(c);
