@@ -5,13 +5,18 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QScopedValueRollback>
 
+#include <pthread.h>
+
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -33,10 +38,10 @@ const char* levelName(QtMsgType type) {
     return "?";
 }
 
-// "yyyy-MM-dd HH:mm:ss.zzz ", local wall time. Lines come from any thread, so this reads the
-// system's time rather than the application's clock; the text up to the seconds is made once a
-// second, as turning a time into local time is what costs.
-std::string timestamp() {
+// Appends "yyyy-MM-dd HH:mm:ss.zzz ", local wall time. Lines come from any thread, so this reads
+// the system's time rather than the application's clock; the text up to the seconds is made once
+// a second, as turning a time into local time is what costs.
+void appendTimestamp(std::string& out) {
     static thread_local qint64 second = std::numeric_limits<qint64>::min();
     static thread_local std::string prefix;
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
@@ -48,45 +53,55 @@ std::string timestamp() {
                      .toStdString();
     }
     const int millis = int(ms - s * 1000);
-    return prefix + char('0' + millis / 100) + char('0' + millis / 10 % 10) +
-           char('0' + millis % 10) + ' ';
+    out.append(prefix);
+    out += char('0' + millis / 100);
+    out += char('0' + millis / 10 % 10);
+    out += char('0' + millis % 10);
+    out += ' ';
 }
 
+// Set on a thread while it adds or writes lines: a line logged meanwhile (by the file itself)
+// goes to the console, as the lock is taken.
+thread_local bool t_writing = false;
+
 // The routed file and the lines not yet written to it. Any thread may log; the lock is short.
+// A writer thread of its own writes a batch once its window has passed since its first line:
+// lines come from any thread, so it keeps to the system's time rather than the application's
+// clock, and no line wakes the event loop. The writer starts with the first batch (again in a
+// forked child, which has no copy of it); it and this object last as long as the process.
 class LogFile {
 public:
     static LogFile& shared() {
-        static LogFile log;
-        return log;
+        static LogFile* log = new LogFile;
+        return *log;
     }
 
-    void open(std::unique_ptr<QFile> file) {
+    void open(std::unique_ptr<QFile> file, std::chrono::milliseconds window) {
         std::lock_guard lock(m_mutex);
         writeLocked();
         m_file = std::move(file);
+        m_window = window;
     }
 
     // Gathers "<time> <level> <category>: <text>".
     void add(QtMsgType type, const char* category, QByteArrayView text) {
-        const std::string time = timestamp();
         const bool urgent = type != QtDebugMsg && type != QtInfoMsg;
-        auto* app = QCoreApplication::instance();
-        bool queue = false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_pending.append(time).append(levelName(type)).append(" ");
-            m_pending.append(category ? category : "default").append(": ");
-            m_pending.append(text.data(), size_t(text.size())).append("\n");
-            if (urgent || !app || m_pending.size() >= kGatherLimit)
-                writeLocked();
-            else if (!m_queued)
-                queue = m_queued = true;
+        std::lock_guard lock(m_mutex);
+        const bool batchStarts = m_pending.empty();
+        appendTimestamp(m_pending);
+        m_pending.append(levelName(type)).append(" ");
+        m_pending.append(category ? category : "default").append(": ");
+        m_pending.append(text.data(), size_t(text.size())).append("\n");
+        if (urgent || m_pending.size() >= kGatherLimit) {
+            writeLocked();
+        } else if (batchStarts) {
+            ++m_batchesStarted;
+            if (!m_writerRunning) {
+                m_writerRunning = true;
+                std::thread([this] { writeBatches(); }).detach();
+            }
+            m_wake->notify_one();
         }
-        // Posting an event takes no lock of ours; the write runs on the application's thread
-        // once it has handled what it is busy with.
-        if (queue)
-            QMetaObject::invokeMethod(
-                app, [] { flushRoutedLog(); }, Qt::QueuedConnection);
     }
 
     void flush() {
@@ -95,31 +110,59 @@ public:
     }
 
 private:
+    LogFile() {
+        // A child forked while another thread holds the lock would find it held for good. The
+        // child has no copy of the writer thread; the condition that thread waits on is left
+        // alone (neither used nor destroyed), and the child's writer starts with a fresh one.
+        pthread_atfork([] { shared().m_mutex.lock(); }, [] { shared().m_mutex.unlock(); },
+                       [] {
+                           LogFile& log = shared();
+                           log.m_writerRunning = false;
+                           static_cast<void>(log.m_wake.release());
+                           log.m_wake = std::make_unique<std::condition_variable>();
+                           log.m_mutex.unlock();
+                       });
+    }
+
     void writeLocked() {
-        m_queued = false;
         if (m_pending.empty() || !m_file)
             return;
+        const QScopedValueRollback writing(t_writing, true);
         m_file->write(m_pending.data(), qint64(m_pending.size()));
         m_pending.clear();
     }
 
+    // Waits for a batch to start, lets its window pass and writes it, unless it was written
+    // meanwhile and the next has started: then the window is that batch's.
+    void writeBatches() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake->wait(lock, [this] { return !m_pending.empty(); });
+            const quint64 batch = m_batchesStarted;
+            if (!m_wake->wait_for(lock, m_window, [&] { return m_batchesStarted != batch; }))
+                writeLocked();
+        }
+    }
+
     std::mutex m_mutex;
+    std::unique_ptr<std::condition_variable> m_wake = std::make_unique<std::condition_variable>();
     std::unique_ptr<QFile> m_file;
     std::string m_pending;
-    bool m_queued = false;
+    std::chrono::milliseconds m_window{kDefaultLogWindow};
+    quint64 m_batchesStarted = 0;
+    bool m_writerRunning = false;
 };
 
 // Every line, whether it came as UTF-8 (kit::logLine) or as text through Qt's message handler.
 void writeBytes(QtMsgType type, const char* category, QByteArrayView text) {
-    // A line logged while a line is being written (by the file itself) goes to the console.
-    static thread_local bool writing = false;
-    if (writing) {
+    if (t_writing) {
         std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
         return;
     }
-    writing = true;
-    LogFile::shared().add(type, category, text);
-    writing = false;
+    {
+        const QScopedValueRollback writing(t_writing, true);
+        LogFile::shared().add(type, category, text);
+    }
     if (type != QtDebugMsg && type != QtInfoMsg)
         std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
 }
@@ -130,22 +173,21 @@ void writeLine(QtMsgType type, const QMessageLogContext& context, const QString&
 
 } // namespace
 
-bool routeLogToFile(const QString& path) {
+bool routeLogToFile(const QString& path, std::chrono::milliseconds window) {
     auto file = std::make_unique<QFile>(path);
     // Unbuffered: each gathered batch goes out with one write.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text |
                     QIODevice::Unbuffered))
         return false;
     file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // Made before the exit routine is registered, so that it is destroyed after that has run.
     LogFile& log = LogFile::shared();
     static std::once_flag atExit;
     std::call_once(atExit, [] {
-        // The application's own end drops its queued events; the process's end catches the rest.
+        // The application's end and, for lines logged after it, the process's end.
         qAddPostRoutine(flushRoutedLog);
         std::atexit(flushRoutedLog);
     });
-    log.open(std::move(file));
+    log.open(std::move(file), window);
     qInstallMessageHandler(writeLine);
     kit::setLogWriter(writeBytes);
     return true;

@@ -2,17 +2,21 @@
 
 #include <QString>
 
+#include <chrono>
+
 // Where the process's log lines go. By default Qt writes every line to standard error. Once
 // routed, every line (with its time, level and category) goes to the file, and only warnings and
 // worse also reach standard error, so a console stays readable while the detailed request and
 // answer lines are kept. The file is created readable by its owner only and appended to.
 // Returns false, leaving the default in place, when the file cannot be opened.
 //
-// Lines are gathered and written together: when the event loop next turns, when 64 KiB have
-// gathered, at once for a warning or worse, and when the application ends. A request's four
-// lines then cost one write instead of four. Lines logged as UTF-8 (kit::logLine) are written as
-// they are.
-bool routeLogToFile(const QString& path);
+// Lines are gathered and written together: window after the first line of a batch (by a thread
+// of the log's own, without waking the event loop), when 64 KiB have gathered, at once for a
+// warning or worse, on flushRoutedLog and when the application or the process ends. Many
+// requests' lines then cost one write; a crash loses at most the last window's debug and info
+// lines. Lines logged as UTF-8 (kit::logLine) are written as they are.
+constexpr std::chrono::milliseconds kDefaultLogWindow{200};
+bool routeLogToFile(const QString& path, std::chrono::milliseconds window = kDefaultLogWindow);
 
 // Gives the lines back to the default (standard error), once the gathered ones are written.
 void stopRoutingLog();

@@ -16,6 +16,10 @@ std::chrono::milliseconds g_timeoutOverride{0};
 // A text value and a number are escaped (a number's "+" or "." must not change its meaning);
 // any other value goes in as its plain description, so the "<null>" of an unset property
 // fails the strict address check and the call is not made.
+bool isEscapedInQuery(const kit::Value& value) {
+    return value.isText() || value.isNumber();
+}
+
 QByteArray query(const kit::Dictionary& parameters) {
     QByteArray out;
     out.reserve(256);
@@ -26,14 +30,26 @@ QByteArray query(const kit::Dictionary& parameters) {
         first = false;
         out += percentEncoded(key);
         out += '=';
-        if (value.isText())
-            out += percentEncoded(value.text());
-        else if (value.isNumber())
-            out += percentEncoded(value.description());
-        else
+        if (!isEscapedInQuery(value))
             out += value.description().toUtf8();
+        else if (value.isText())
+            out += percentEncoded(value.text());
+        else
+            out += percentEncoded(value.description());
     }
     return out;
+}
+
+// What the strict address check needs to see of a request's address: the escaped keys and
+// values, made of characters valid anywhere in a query or fragment, cannot make it fail, so
+// only the address and the values written plainly are checked.
+QString addressToCheck(const QString& address, const kit::Dictionary& parameters) {
+    QString checked = address + u'?';
+    for (const auto& [key, value] : parameters) {
+        if (!isEscapedInQuery(value))
+            checked += value.description() + u'&';
+    }
+    return checked;
 }
 
 // Printable ASCII but ";" and ",", which would end the cookie or start another ("%" is encoded
@@ -81,15 +97,19 @@ QByteArray VKServiceOperation::jsonBody(const kit::Dictionary& parameters) {
 }
 
 bool VKServiceOperation::isStrictURL(const QString& address) {
-    const QUrl url(address, QUrl::StrictMode);
     // Strict parsing takes non-ASCII characters, a "#" in the fragment and brackets after the
     // host, none of which a request's address may carry unescaped.
     const auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
-    const auto isBracket = [](QChar c) { return c == u'[' || c == u']'; };
-    const QString afterHost = url.path() + url.query() + url.fragment();
-    return !address.isEmpty() && url.isValid() &&
-           std::all_of(address.begin(), address.end(), isAscii) && address.count(u'#') <= 1 &&
-           std::none_of(afterHost.begin(), afterHost.end(), isBracket);
+    if (address.isEmpty() || !std::all_of(address.begin(), address.end(), isAscii) ||
+        address.count(u'#') > 1)
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    if (!address.contains(u'[') && !address.contains(u']'))
+        return true;
+    const QString afterHost = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    return !afterHost.contains(u'[') && !afterHost.contains(u']');
 }
 
 QByteArray VKServiceOperation::sessionCookie(const QString& userName) {
@@ -107,15 +127,15 @@ std::shared_ptr<VKServiceOperation> VKServiceOperation::make(const QString& addr
     const bool inQuery = carriesParametersInQuery(verb);
     const bool inBody = verb == u"POST" || verb == u"PUT";
 
-    QString requestAddress = address;
-    if (inQuery && !parameters.isEmpty())
-        requestAddress += QLatin1Char('?') + QString::fromUtf8(query(parameters));
-    if (!isStrictURL(requestAddress))
+    const bool withQuery = inQuery && !parameters.isEmpty();
+    if (!isStrictURL(withQuery ? addressToCheck(address, parameters) : address))
         return nullptr;
 
     kit::HttpRequest request;
     request.method = verb.toUtf8();
-    request.url = requestAddress.toLatin1();
+    request.url = address.toLatin1();
+    if (withQuery)
+        request.url += '?' + query(parameters);
     request.idleTimeout = g_timeoutOverride.count() > 0 ? g_timeoutOverride : kTimeoutInterval;
 
     const QString userName = VKSession::userName();

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -536,21 +537,30 @@ private:
         }
     }
 
+    // Keys and values are mostly ASCII with nothing to escape: those are copied as they are,
+    // without a UTF-8 copy first.
     void writeText(QStringView text) {
-        const QByteArray utf8 = text.toUtf8();
-        const char* bytes = utf8.constData();
+        const auto isPlain = [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
+        };
         m_out += '"';
-        qsizetype plain = 0; // the first byte not yet written
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            const char c = bytes[i];
-            if (uchar(c) >= 0x20 && c != '"' && c != '\\')
-                continue;
-            m_out.append(bytes + plain, size_t(i - plain));
-            writeEscaped(c);
-            plain = i + 1;
+        if (std::all_of(text.begin(), text.end(), isPlain)) {
+            const size_t start = m_out.size();
+            m_out.resize(start + size_t(text.size()));
+            std::transform(text.begin(), text.end(), m_out.begin() + qsizetype(start),
+                           [](QChar c) { return char(c.unicode()); });
+        } else {
+            for (const char c : text.toUtf8())
+                writeTextByte(c);
         }
-        m_out.append(bytes + plain, size_t(utf8.size() - plain));
         m_out += '"';
+    }
+
+    void writeTextByte(char c) {
+        if (uchar(c) >= 0x20 && c != '"' && c != '\\')
+            m_out += c;
+        else
+            writeEscaped(c);
     }
 
     void writeEscaped(char c) {

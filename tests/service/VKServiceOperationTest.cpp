@@ -110,6 +110,32 @@ TEST(VKServiceOperationTest, StrictAddressCheck) {
         EXPECT_EQ(VKServiceOperation::isStrictURL(address), valid) << address.toStdString();
 }
 
+// A call is made exactly when its whole address passes the strict check, whatever its values.
+TEST(VKServiceOperationTest, CallIsMadeWhenItsWholeAddressIsStrict) {
+    const Value values[] = {
+        "a b<>#[]%",
+        qint64(-1),
+        1e20,
+        true,
+        Value(),
+        Value::null(),
+        Value(kit::List{}),
+        Value(kit::List{1}),
+        Value(Dictionary{{"k", "v"}}),
+    };
+    const QString addresses[] = {kBase + "x.do", kBase + "x.do#top", "http://[::1]:5006/x",
+                                 kBase + "a b"};
+    for (const QString& address : addresses) {
+        for (const Value& value : values) {
+            const Dictionary parameters{{"requestApi", "x.do"}, {"v", value}, {"w", value}};
+            const QString whole = address + u'?' + VKServiceOperation::queryString(parameters);
+            EXPECT_EQ(bool(VKServiceOperation::make(address, parameters)),
+                      VKServiceOperation::isStrictURL(whole))
+                << whole.toStdString();
+        }
+    }
+}
+
 TEST(VKServiceOperationTest, SessionCookieEncodesWhatCouldEndItOrAddAnother) {
     const std::pair<QString, QByteArray> cases[] = {
         {"alice", "username=alice"},

@@ -1,5 +1,6 @@
 // The phone's log file: lines gathered and written together, yet none lost or reordered, whoever
-// logs them and however the process ends.
+// logs them and however the process ends. Most cases route with a window far longer than they
+// take, so that only a warning, a flush or the process's end writes their lines.
 
 #include "phone/LogRouting.h"
 
@@ -15,11 +16,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 namespace {
+
+constexpr std::chrono::hours kLongWindow{1};
 
 Q_LOGGING_CATEGORY(lcRouting, "evremote.routingtest")
 
@@ -28,7 +32,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         QLoggingCategory::setFilterRules(QStringLiteral("evremote.routingtest.debug=true"));
-        ASSERT_TRUE(routeLogToFile(path()));
+        ASSERT_TRUE(routeLogToFile(path(), kLongWindow));
     }
     void TearDown() override {
         stopRoutingLog();
@@ -45,14 +49,23 @@ protected:
         return all;
     }
 
+    // Waits (at most five seconds) for the file to hold count lines.
+    QList<QByteArray> awaitLines(qsizetype count) const {
+        for (int i = 0; i < 1000 && lines().size() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return lines();
+    }
+
     QTemporaryDir m_dir;
 };
 
-TEST_F(LogRoutingTest, DebugLinesWaitForTheEventLoopAndAWarningTakesThemAlong) {
+TEST_F(LogRoutingTest, DebugLinesWaitForTheWindowAndAWarningTakesThemAlong) {
     qCDebug(lcRouting) << "first";
     qCDebug(lcRouting) << "second";
     EXPECT_TRUE(lines().isEmpty()) << "gathered, not yet written";
     QCoreApplication::processEvents();
+    EXPECT_TRUE(lines().isEmpty()) << "the event loop turning writes nothing";
+    flushRoutedLog();
     ASSERT_EQ(lines().size(), 2);
     EXPECT_TRUE(lines()[0].endsWith(" debug evremote.routingtest: first")) << lines()[0].data();
 
@@ -65,6 +78,20 @@ TEST_F(LogRoutingTest, DebugLinesWaitForTheEventLoopAndAWarningTakesThemAlong) {
     EXPECT_TRUE(now[3].endsWith(" warning evremote.routingtest: trouble"));
 }
 
+// Once the window has passed, the log's own thread writes the batch: no event loop, no flush.
+TEST_F(LogRoutingTest, GatheredLinesAreWrittenOnceTheWindowHasPassed) {
+    ASSERT_TRUE(routeLogToFile(path(), std::chrono::milliseconds(20)));
+    qCDebug(lcRouting) << "first";
+    kit::logLine(lcRouting(), QtInfoMsg, "second");
+    const auto all = awaitLines(2);
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_TRUE(all[1].endsWith(" info evremote.routingtest: second")) << all[1].data();
+
+    // The next batch has a window of its own.
+    qCDebug(lcRouting) << "third";
+    EXPECT_EQ(awaitLines(3).size(), 3);
+}
+
 // A request's lines come as UTF-8 and through Qt's handler, mixed: gathered in the order given.
 TEST_F(LogRoutingTest, LinesGivenAsUtf8AreWrittenAsTheyCameInOrder) {
     const QByteArray text = "request:{\"name\":\"张三\"}";
@@ -73,7 +100,7 @@ TEST_F(LogRoutingTest, LinesGivenAsUtf8AreWrittenAsTheyCameInOrder) {
     kit::logLine(lcRouting(), QtInfoMsg, "third");
     qCInfo(lcRouting) << "fourth";
     EXPECT_TRUE(lines().isEmpty()) << "gathered, not yet written";
-    QCoreApplication::processEvents();
+    flushRoutedLog();
     const auto all = lines();
     ASSERT_EQ(all.size(), 4);
     EXPECT_TRUE(all[0].endsWith(" info evremote.routingtest: " + text)) << all[0].data();
@@ -102,7 +129,7 @@ TEST_F(LogRoutingTest, LinesFromOtherThreadsAreAllWrittenWhole) {
         });
     for (auto& thread : threads)
         thread.join();
-    QCoreApplication::processEvents();
+    flushRoutedLog();
     const auto all = lines();
     ASSERT_EQ(all.size(), kThreads * kEach);
     std::vector<int> next(kThreads, 0);
@@ -131,6 +158,32 @@ TEST_F(LogRoutingTest, TheLastLinesReachTheFileWhenTheProcessExits) {
     const auto all = lines();
     ASSERT_EQ(all.size(), 1);
     EXPECT_TRUE(all[0].endsWith(": last words"));
+}
+
+// A process that dies without its exit routines loses at most the last window's lines: a
+// forked child (whose writer is a thread of its own, the parent's being busy waiting when it
+// forks) keeps each batch whose window has passed.
+TEST_F(LogRoutingTest, ADyingProcessKeepsTheLinesOfPassedWindows) {
+    ASSERT_TRUE(routeLogToFile(path(), std::chrono::milliseconds(20)));
+    qCDebug(lcRouting) << "parent";
+    ASSERT_EQ(awaitLines(1).size(), 1);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10); // a child stuck on the log ends, and the case fails
+        qCDebug(lcRouting) << "kept";
+        const bool first = awaitLines(2).size() == 2;
+        qCDebug(lcRouting) << "kept too";
+        const bool second = awaitLines(3).size() == 3;
+        _exit(first && second ? 0 : 1); // no exit routines run
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto all = lines();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_TRUE(all[1].endsWith(": kept"));
+    EXPECT_TRUE(all[2].endsWith(": kept too"));
 }
 
 } // namespace
