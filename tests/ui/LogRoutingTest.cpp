@@ -23,6 +23,19 @@
 
 namespace {
 
+// Set in a forked child: it holds the parent's objects without the parent's threads, so a leak
+// check at its exit would report what those threads own.
+bool inForkedChild = false;
+
+} // namespace
+
+// Asked by LeakSanitizer before its check at exit (a build without it never calls this).
+extern "C" int __lsan_is_turned_off() {
+    return inForkedChild ? 1 : 0;
+}
+
+namespace {
+
 constexpr std::chrono::hours kLongWindow{1};
 
 Q_LOGGING_CATEGORY(lcRouting, "evremote.routingtest")
@@ -149,6 +162,7 @@ TEST_F(LogRoutingTest, TheLastLinesReachTheFileWhenTheProcessExits) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        inForkedChild = true;
         qCDebug(lcRouting) << "last words";
         std::exit(0); // no event loop turns again
     }
@@ -170,6 +184,7 @@ TEST_F(LogRoutingTest, ADyingProcessKeepsTheLinesOfPassedWindows) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        inForkedChild = true;
         alarm(10); // a child stuck on the log ends, and the case fails
         qCDebug(lcRouting) << "kept";
         const bool first = awaitLines(2).size() == 2;
