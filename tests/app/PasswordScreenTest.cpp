@@ -276,6 +276,9 @@ TEST_F(PasswordScreenTest, OldPasswordIsTheSessionsAfterALoginWithoutRemembering
         login->loginClick();
         ASSERT_TRUE(waitUntil([&] { return requestsFor("login.do") == logins + 1; }));
         ++logins;
+        // The answer has been taken once the session holds the login's password.
+        ASSERT_TRUE(waitUntil(
+            [&] { return appDelegate().userPassWord() == login->passwordField()->text(); }));
         ASSERT_TRUE(waitUntil(testing_support::engineIdle));
         clock().runPending();
     }
