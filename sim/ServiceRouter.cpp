@@ -9,7 +9,9 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <regex>
+#include <set>
+#include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -376,14 +378,40 @@ WireReply vehicleCommand(const Call& c, const SimWorld::CommandRequest& request,
     return jsonReply(answer);
 }
 
+// The segments of path after prefix, when there are exactly count of them and none is empty.
+// (A split, not a regular expression: the standard library's matcher recurses for every
+// character and overflows the stack on a long path.)
+std::optional<std::vector<std::string>> segmentsAfter(const std::string& path,
+                                                      std::string_view prefix, std::size_t count) {
+    if (!std::string_view(path).starts_with(prefix))
+        return std::nullopt;
+    std::vector<std::string> segments;
+    std::size_t from = prefix.size();
+    for (;;) {
+        const std::size_t end = path.find('/', from);
+        segments.push_back(path.substr(from, end == std::string::npos ? end : end - from));
+        if (segments.back().empty() || segments.size() > count)
+            return std::nullopt;
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+    if (segments.size() != count)
+        return std::nullopt;
+    return segments;
+}
+
 WireReply commandCall(const Call& c) {
-    static const std::regex commandPath(
-        R"(smsctrl/v1/(chg|stpac|ac|bookheatmgr|cancelheatmgr|query)/([^/]+)/([^/]+))");
-    static const std::regex staticPath(R"(tbox/v1/static/([^/]+)/([^/]+))");
+    static const std::set<std::string, std::less<>> kCommands = {
+        "chg", "stpac", "ac", "bookheatmgr", "cancelheatmgr", "query"};
     const auto& r = c.r;
-    std::smatch match;
-    const bool isCommand = std::regex_match(r.action, match, commandPath);
-    const bool isStatic = !isCommand && std::regex_match(r.action, match, staticPath);
+    // smsctrl/v1/<command>/<user>/<request id>, or tbox/v1/static/<user>/<SIM number>
+    auto command = segmentsAfter(r.action, "smsctrl/v1/", 3);
+    if (command && !kCommands.contains((*command)[0]))
+        command.reset();
+    const auto staticCall = command ? std::nullopt : segmentsAfter(r.action, "tbox/v1/static/", 2);
+    const bool isCommand = command.has_value();
+    const bool isStatic = staticCall.has_value();
     if (!isCommand && !isStatic)
         return notFound(r.action);
     if (r.method != "POST")
@@ -399,13 +427,13 @@ WireReply commandCall(const Call& c) {
     }
     SimWorld::CommandRequest request;
     request.cookieUser = c.user;
-    request.pathUser = match[isCommand ? 2 : 1].str();
+    request.pathUser = isCommand ? (*command)[1] : (*staticCall)[0];
     request.userId = textOf(body, "userId");
     request.autoId = textOf(body, "autoId");
     request.devicePID = textOf(body, "devicePID");
     if (isStatic)
         return simCard(c, request);
-    return vehicleCommand(c, request, match[1].str(), match[3].str(), body);
+    return vehicleCommand(c, request, (*command)[0], (*command)[2], body);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "SimHarness.h"
 
+#include "sim/ServiceRouter.h"
+
 namespace simtest {
 namespace {
 
@@ -424,6 +426,14 @@ TEST_F(ServiceAnswers, PathsAndMethodsAreKept) {
         {"GET", base + "nothing.do", 404},
         {"POST", base + "smsctrl/v1/chg/10001", 404},
         {"POST", base + "smsctrl/v2/chg/10001/123", 404},
+        {"POST", base + "smsctrl/v1/chg/10001/123/4", 404},
+        {"POST", base + "smsctrl/v1/chg//123", 404},
+        {"POST", base + "smsctrl/v1/chg/10001/123/", 404},
+        {"POST", base + "smsctrl/v1/charge/10001/123", 404},
+        {"POST", base + "tbox/v1/static/10001", 404},
+        // A long path is read without recursing for each of its characters.
+        {"POST", base + "smsctrl/v1/query/" + std::string(15000, 'x') + "/1", 200},
+        {"POST", base + "tbox/v1/static/" + std::string(15000, 'x') + "/1", 200},
         {"GET", "/mobile/login.do", 404},
         {"GET", base + "login.do", 200},
     };
@@ -433,6 +443,19 @@ TEST_F(ServiceAnswers, PathsAndMethodsAreKept) {
                              : c->Post(k.path.c_str(), "{}", "application/json");
         ASSERT_TRUE(res) << k.path;
         EXPECT_EQ(res->status, k.status) << k.method << " " << k.path;
+    }
+}
+
+// An action path longer than any request head carries (the router is also reached without the
+// HTTP layer's limits) is split, not matched by recursion: no stack runs out.
+TEST_F(ServiceAnswers, VeryLongCommandPathsAreAnswered) {
+    sim::ServiceRouter router(sim.world);
+    for (const std::string prefix : {"smsctrl/v1/query/", "tbox/v1/static/"}) {
+        sim::WireRequest request;
+        request.method = "POST";
+        request.action = prefix + std::string(1 << 20, 'x') + "/1";
+        request.body = "{}";
+        EXPECT_EQ(router.handle(request).status, 200) << prefix;
     }
 }
 
