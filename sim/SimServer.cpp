@@ -12,14 +12,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string_view>
-#include <vector>
 
 namespace sim {
 
@@ -71,23 +70,11 @@ void appendKeys(std::string& out, const http::Request& req) {
         first = false;
         appendLoggable(out, key);
     };
-    const auto mark = req.target.find('?');
-    if (mark != std::string::npos) {
-        std::vector<std::string> keys;
-        std::string_view query(req.target);
-        query.remove_prefix(mark + 1);
-        while (!query.empty()) {
-            const auto pair = query.substr(0, query.find('&'));
-            query.remove_prefix(std::min(query.size(), pair.size() + 1));
-            if (!pair.empty())
-                keys.push_back(http::percentDecoded(std::string(pair.substr(0, pair.find('='))),
-                                                    http::Plus::Blank));
-        }
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-        for (const auto& key : keys)
-            add(key);
-    }
+    std::set<std::string> keys;
+    for (const auto& [key, value] : http::queryOf(req.target))
+        keys.insert(key);
+    for (const auto& key : keys)
+        add(key);
     if (req.body.empty())
         return;
     if (!nestsDeeperThan(req.body, kMaxJsonDepth)) {
@@ -297,9 +284,9 @@ bool SimServer::playFault(const http::Request& req, http::Response& res) {
 
 void SimServer::admin(const http::Request& req, http::Response& res, const std::string& what) {
     json body;
-    if (!req.body.empty() && !nestsDeeperThan(req.body, kMaxJsonDepth)) {
+    if (!req.body.empty()) {
         try {
-            body = json::parse(req.body);
+            body = json::parse(req.body); // handle() refused bodies nested too deep
         } catch (const json::exception&) {
             setJson(res, 400, {{"error", "the body is not JSON"}});
             return;
