@@ -6,12 +6,15 @@
 //      reconnecting when cut off).
 // Each setting runs against the simulator (in-process, its request log on, written to a file)
 // and against a bare Boost.Beast server answering a fixed JSON of the same size, in the same
-// run. Prints requests per second and p50/p99/p99.9/max latency, the 503s and failed requests
-// of the busy clients, and checks the targets: throughput at least 0.8 x the bare server's and
-// p99.9 within 2 x of it alone and beside the idle connections, no 503 and no failure to the
-// busy clients, p99.9 under 50 ms beside the slow ones. Exit status 1 when a target is missed.
+// run, in several rounds (the two servers take turns going first, so that a machine's changing
+// load falls on both). Prints each run's requests per second and p50/p99/p99.9/max latency and
+// the 503s and failed requests of the busy clients, then per setting the median and range over
+// the rounds of the ratios to the bare server, and checks the targets on the medians: throughput
+// at least 0.8 x the bare server's and p99.9 within 2 x of it alone and beside the idle
+// connections, p99.9 under 50 ms beside the slow ones, and no 503 and no failure to the busy
+// clients in any run. Exit status 1 when a target is missed.
 //
-//     simload_bench [seconds per setting=5] [log file=simload.log]
+//     simload_bench [seconds per setting=5] [log file=simload.log] [rounds=3]
 //
 // With SIMLOAD_QUIET set in the environment the simulator runs without its log, to see what the
 // log costs.
@@ -349,6 +352,21 @@ Result load(int port, int idle, int slow, double seconds) {
     return r;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// "median (lowest-highest)"
+std::string spread(const std::vector<double>& values) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", median(values),
+                  *std::min_element(values.begin(), values.end()),
+                  *std::max_element(values.begin(), values.end()));
+    return text;
+}
+
 void print(const char* server, const char* setting, const Result& r) {
     std::printf("%-4s %-28s %9.0f req/s  p50 %6.2f  p99 %6.2f  p99.9 %6.2f  max %7.2f ms  "
                 "503: %ld  failed: %ld\n",
@@ -391,8 +409,9 @@ std::string fetch(int port, const std::string& target) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5;
     const std::string logPath = argc > 2 ? argv[2] : "simload.log";
-    if (!(seconds > 0)) {
-        std::fprintf(stderr, "usage: simload_bench [seconds per setting] [log file]\n");
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    if (!(seconds > 0) || rounds < 1) {
+        std::fprintf(stderr, "usage: simload_bench [seconds per setting] [log file] [rounds]\n");
         return 2;
     }
     if (!enoughDescriptors(2 * (kBusyClients + kIdleConnections + kSlowConnections) + 512))
@@ -423,9 +442,9 @@ int main(int argc, char** argv) {
     const std::string report = fetch(simPort, kReportTarget);
     BareServer bare(report);
 
-    std::printf("simload_bench: %d busy clients, %.1f s per setting, answers of %zu bytes, log in "
-                "%s\n",
-                kBusyClients, seconds, report.size(), logPath.c_str());
+    std::printf("simload_bench: %d busy clients, %.1f s per setting, %d rounds, answers of %zu "
+                "bytes, log in %s\n",
+                kBusyClients, seconds, rounds, report.size(), logPath.c_str());
     struct Setting {
         const char* name;
         int idle;
@@ -436,29 +455,50 @@ int main(int argc, char** argv) {
         {"beside 1000 idle", kIdleConnections, 0},
         {"beside 1000 idle + 600 slow", kIdleConnections, kSlowConnections},
     };
-    bool met = true;
-    for (const auto& s : settings) {
-        const Result mine = load(simPort, s.idle, s.slow, seconds);
-        print("sim", s.name, mine);
-        const Result anchor = load(bare.port, s.idle, s.slow, seconds);
-        print("bare", s.name, anchor);
-        const bool noFailures = mine.busy503 == 0 && mine.failed == 0;
-        bool ok = noFailures;
-        if (s.slow == 0) {
-            const double ratio = mine.perSecond / anchor.perSecond;
-            const double tail = mine.p999 / anchor.p999;
-            std::printf("     throughput %.2f x bare (target >= 0.8), p99.9 %.2f x bare (target "
-                        "<= 2)\n",
-                        ratio, tail);
-            ok = ok && ratio >= 0.8 && tail <= 2;
-        } else {
-            std::printf("     p99.9 %.2f ms (target < 50)\n", mine.p999);
-            ok = ok && mine.p999 < 50;
+    struct Figures {
+        std::vector<double> throughput, tail, simTail; // per round: ratios to bare; sim's p99.9
+        bool failures = false;
+    };
+    Figures figures[std::size(settings)];
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d\n", round + 1);
+        for (std::size_t k = 0; k < std::size(settings); ++k) {
+            const auto& s = settings[k];
+            auto& f = figures[k];
+            Result mine, anchor;
+            if (round % 2 == 0) {
+                print("sim", s.name, mine = load(simPort, s.idle, s.slow, seconds));
+                print("bare", s.name, anchor = load(bare.port, s.idle, s.slow, seconds));
+            } else {
+                print("bare", s.name, anchor = load(bare.port, s.idle, s.slow, seconds));
+                print("sim", s.name, mine = load(simPort, s.idle, s.slow, seconds));
+            }
+            f.throughput.push_back(mine.perSecond / anchor.perSecond);
+            f.tail.push_back(mine.p999 / anchor.p999);
+            f.simTail.push_back(mine.p999);
+            f.failures = f.failures || mine.busy503 != 0 || mine.failed != 0;
         }
-        if (!ok)
-            std::printf("     TARGET MISSED\n");
+    }
+    std::printf("medians (ranges) over %d rounds\n", rounds);
+    bool met = true;
+    for (std::size_t k = 0; k < std::size(settings); ++k) {
+        const auto& s = settings[k];
+        const auto& f = figures[k];
+        bool ok = !f.failures;
+        if (s.slow == 0) {
+            std::printf("%-28s throughput %s x bare (target >= 0.8), p99.9 %s x bare (target "
+                        "<= 2)%s\n",
+                        s.name, spread(f.throughput).c_str(), spread(f.tail).c_str(),
+                        f.failures ? ", 503s or failures" : "");
+            ok = ok && median(f.throughput) >= 0.8 && median(f.tail) <= 2;
+        } else {
+            std::printf("%-28s p99.9 %s ms (target < 50)%s\n", s.name, spread(f.simTail).c_str(),
+                        f.failures ? ", 503s or failures" : "");
+            ok = ok && median(f.simTail) < 50;
+        }
         met = met && ok;
     }
+    std::printf(met ? "targets met\n" : "TARGETS MISSED\n");
     simServer.stop();
     return met ? 0 : 1;
 }
