@@ -2,6 +2,7 @@
 
 #include "sim/HttpServer.h"
 
+#include "sim/JsonWriter.h"
 #include "sim/SimWorld.h"
 
 #include <nlohmann/json.hpp>
@@ -79,33 +80,42 @@ std::string textOf(const json& body, const char* key) {
     return it->dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-WireReply jsonReply(const json& body, int status = 200) {
+// Text that is not UTF-8 (a user name, a message) is replaced, never thrown.
+WireReply jsonReply(const JsonObject& body, int status = 200) {
     WireReply reply;
     reply.status = status;
-    // Text that is not UTF-8 (a user name, a message) is replaced, never thrown.
-    reply.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    reply.body = body.text();
     return reply;
 }
 
-// The typed envelope, built in place: a JSON initializer list would copy the object.
-WireReply typed(int objectType, json typedObject, const char* member = "resultTypper") {
-    json envelope;
-    auto& inner = envelope[member];
-    inner["objectType"] = objectType;
-    inner["typedObject"] = std::move(typedObject);
+// The typed envelope: {"<member>": {"objectType": ..., "typedObject": ...}}.
+WireReply typed(int objectType, const JsonObject& typedObject,
+                const char* member = "resultTypper") {
+    JsonObject inner;
+    inner.add("objectType", objectType).add("typedObject", typedObject);
+    JsonObject envelope;
+    envelope.add(member, inner);
     return jsonReply(envelope);
 }
 
-json outcome(int resultCode, int detail) {
-    return json{{"resultCode", resultCode}, {"resultDetailsCode", detail}};
+// fields with the outcome of the call.
+JsonObject outcome(int resultCode, int detail, JsonObject fields = {}) {
+    fields.add("resultCode", resultCode).add("resultDetailsCode", detail);
+    return fields;
+}
+
+WireReply error(int status, const std::string& message) {
+    JsonObject body;
+    body.add("error", message);
+    return jsonReply(body, status);
 }
 
 WireReply notFound(const std::string& what) {
-    return jsonReply(json{{"error", "no such action: " + what}}, 404);
+    return error(404, "no such action: " + what);
 }
 
 WireReply wrongMethod(const std::string& what) {
-    return jsonReply(json{{"error", "wrong method for " + what}}, 405);
+    return error(405, "wrong method for " + what);
 }
 
 } // namespace
@@ -151,18 +161,17 @@ WireReply login(const Call& c) {
         c.world.login(param(r, "loginCtxtInfo.userName"), param(r, "loginCtxtInfo.userPassword"));
     if (!login.ok)
         return typed(kLoginResult, outcome(2, kNotFound));
-    auto result = outcome(1, kSuccess);
-    result["userId"] = login.userId;
-    result["userName"] = param(r, "loginCtxtInfo.userName");
+    JsonObject result;
+    result.add("userId", login.userId).add("userName", param(r, "loginCtxtInfo.userName"));
     if (login.mobileAutoId)
-        result["mobileAutoId"] = *login.mobileAutoId;
-    return typed(kLoginResult, std::move(result));
+        result.add("mobileAutoId", *login.mobileAutoId);
+    return typed(kLoginResult, outcome(1, kSuccess, std::move(result)));
 }
 
 WireReply maskedStop(const Call&) {
-    auto result = outcome(1, kSuccess);
-    result["maskSMSContent"] = maskSms(Command{CommandKind::Stop});
-    return typed(kMaskedMessage, result);
+    JsonObject result;
+    result.add("maskSMSContent", maskSms(Command{CommandKind::Stop}));
+    return typed(kMaskedMessage, outcome(1, kSuccess, std::move(result)));
 }
 
 WireReply summaryById(const Call& c) {
@@ -171,17 +180,16 @@ WireReply summaryById(const Call& c) {
     auto summary = c.world.summary(c.user, param(c.r, "vehicleCtxtInfo.autoID"));
     if (!summary)
         return typed(kVehicleSummary, outcome(2, kNotFound));
-    summary->update(outcome(1, kSuccess));
-    return typed(kVehicleSummary, std::move(*summary));
+    return typed(kVehicleSummary, outcome(1, kSuccess, std::move(*summary)));
 }
 
 WireReply summariesLikeLicense(const Call& c) {
     constexpr std::int64_t kMaxPageSize = 100;
     const auto& r = c.r;
     auto empty = [](int code, int detail) {
-        auto result = outcome(code, detail);
-        result["resultList"] = json::array();
-        return result;
+        JsonObject result;
+        result.add("resultList", JsonArray());
+        return outcome(code, detail, std::move(result));
     };
     if (!c.loggedIn)
         return typed(kVehicleList, empty(2, kNotLoggedIn));
@@ -194,14 +202,11 @@ WireReply summariesLikeLicense(const Call& c) {
     if (!pageNo || !pageSize || *pageNo < 1 || *pageSize < 1 || *pageSize > kMaxPageSize)
         return typed(kVehicleList, empty(2, kNotFound));
     const auto page = c.world.list(c.user, *pageNo, *pageSize);
-    auto result = empty(1, kSuccess);
-    for (const auto& row : page.rows)
-        result["resultList"].push_back(row);
-    result["pageNo"] = *pageNo;
-    result["pageSize"] = *pageSize;
+    JsonObject result;
+    result.add("resultList", page.rows).add("pageNo", *pageNo).add("pageSize", *pageSize);
     if (param(r, "vehicleCtxtInfo.pageArgument.isAutoCount") == "true")
-        result["itemCount"] = page.total;
-    return typed(kVehicleList, std::move(result));
+        result.add("itemCount", page.total);
+    return typed(kVehicleList, outcome(1, kSuccess, std::move(result)));
 }
 
 WireReply latestReport(const Call& c) {
@@ -210,8 +215,7 @@ WireReply latestReport(const Call& c) {
     auto report = c.world.latestReport(c.user, param(c.r, "vehicleCtxtInfo.autoID"));
     if (!report)
         return typed(kLatestReport, outcome(2, kNotFound));
-    report->update(outcome(1, kSuccess));
-    return typed(kLatestReport, std::move(*report));
+    return typed(kLatestReport, outcome(1, kSuccess, std::move(*report)));
 }
 
 WireReply changePassword(const Call& c) {
@@ -236,22 +240,24 @@ WireReply smsReport(const Call& c) {
 
 WireReply remoteReplies(const Call& c) {
     const auto& r = c.r;
-    auto result = outcome(1, kSuccess);
-    result["resultList"] = json::array();
-    if (!c.loggedIn) {
-        result.update(outcome(2, kNotLoggedIn));
-        return typed(kReplyList, result);
-    }
+    const auto answer = [](int code, int detail, const JsonArray& list) {
+        JsonObject result;
+        result.add("resultList", list);
+        return typed(kReplyList, outcome(code, detail, std::move(result)));
+    };
+    if (!c.loggedIn)
+        return answer(2, kNotLoggedIn, {});
     const auto replies =
         c.world.takeReplies(c.user, param(r, "devicePID"), param(r, "phoneNumber"));
-    if (!replies) {
-        result.update(outcome(2, kNotFound));
-        return typed(kReplyList, result);
+    if (!replies)
+        return answer(2, kNotFound, {});
+    JsonArray list;
+    for (const auto& text : *replies) {
+        JsonObject reply;
+        reply.add("responseString", text).add("devicePID", param(r, "devicePID"));
+        list.add(reply);
     }
-    for (const auto& text : *replies)
-        result["resultList"].push_back(
-            {{"responseString", text}, {"devicePID", param(r, "devicePID")}});
-    return typed(kReplyList, result);
+    return answer(1, kSuccess, list);
 }
 
 using Action = WireReply (*)(const Call&);
@@ -294,24 +300,26 @@ int statusCode(SimWorld::CommandResult::Status status) {
     return 500;
 }
 
+// The flat status of a command: {"statusCode", "responseCode", "message"} and more.
+template <typename Status>
+JsonObject commandStatus(Status statusCode, int responseCode, const std::string& message) {
+    JsonObject status;
+    status.add("statusCode", statusCode).add("responseCode", responseCode).add("message", message);
+    return status;
+}
+
 WireReply badCommand(const std::string& message) {
-    return jsonReply({{"statusCode", "400"}, {"responseCode", 0}, {"message", message}});
+    return jsonReply(commandStatus("400", 0, message));
 }
 
 WireReply simCard(const Call& c, const SimWorld::CommandRequest& request) {
     using Status = SimWorld::CommandResult::Status;
     const auto found = c.world.identify(request);
     if (found.status != Status::Done)
-        return jsonReply({{"statusCode", statusCode(found.status)},
-                          {"responseCode", 0},
-                          {"message", found.message}});
+        return jsonReply(commandStatus(statusCode(found.status), 0, found.message));
     if (found.vehicle->simCode.empty() || found.vehicle->iccid.empty())
-        return jsonReply(
-            {{"statusCode", 404}, {"responseCode", 0}, {"message", "该车辆没有SIM卡信息"}});
-    return jsonReply({{"statusCode", 200},
-                      {"responseCode", 1},
-                      {"message", "成功"},
-                      {"iccid", found.vehicle->iccid}});
+        return jsonReply(commandStatus(404, 0, "该车辆没有SIM卡信息"));
+    return jsonReply(commandStatus(200, 1, "成功").add("iccid", found.vehicle->iccid));
 }
 
 // The command of a kind with the options of its body; a refusal when an option is invalid.
@@ -357,23 +365,26 @@ WireReply vehicleCommand(const Call& c, const SimWorld::CommandRequest& request,
     if (auto refusal = commandOf(kind, body, command))
         return *refusal;
     const auto result = c.world.command(request, command);
-    json answer{{"statusCode", std::to_string(statusCode(result.status))},
-                {"responseCode", result.status == Status::Done ? 1 : 0},
-                {"message",
-                 result.status == Status::Done ? "指令已执行：" + result.message : result.message},
-                {"requestId", requestId}};
+    const bool done = result.status == Status::Done;
+    auto answer = commandStatus(std::to_string(statusCode(result.status)), done ? 1 : 0,
+                                done ? "指令已执行：" + result.message : result.message);
+    answer.add("requestId", requestId);
     if (result.vehicle)
-        answer["autoId"] = result.vehicle->autoID;
+        answer.add("autoId", result.vehicle->autoID);
     if (kind == "bookheatmgr") {
         // The same booking also serves a screen that reads the typed envelope and sends the
         // masked text itself: it gets the text whenever the caller may command the vehicle.
         const bool mayCommand = result.status == Status::Done ||
                                 result.status == Status::LinkDown ||
                                 result.status == Status::Refused;
-        auto typedObject = mayCommand ? outcome(1, kSuccess) : outcome(2, kNotFound);
+        JsonObject masked;
         if (mayCommand)
-            typedObject["maskSMSContent"] = maskSms(command);
-        answer["resultTypper"] = {{"objectType", kMaskedMessage}, {"typedObject", typedObject}};
+            masked.add("maskSMSContent", maskSms(command));
+        JsonObject inner;
+        inner.add("objectType", static_cast<int>(kMaskedMessage))
+            .add("typedObject",
+                 mayCommand ? outcome(1, kSuccess, std::move(masked)) : outcome(2, kNotFound));
+        answer.add("resultTypper", inner);
     }
     return jsonReply(answer);
 }
@@ -421,9 +432,9 @@ WireReply commandCall(const Call& c) {
     if (!nestsDeeperThan(r.body, kMaxJsonDepth))
         body = json::parse(r.body, nullptr, /*allow_exceptions=*/false);
     if (!body.is_object()) {
-        const json status = isStatic ? json(400) : json("400");
-        return jsonReply(
-            {{"statusCode", status}, {"responseCode", 0}, {"message", "请求内容不是JSON对象"}});
+        const std::string notObject = "请求内容不是JSON对象";
+        return jsonReply(isStatic ? commandStatus(400, 0, notObject)
+                                  : commandStatus("400", 0, notObject));
     }
     SimWorld::CommandRequest request;
     request.cookieUser = c.user;

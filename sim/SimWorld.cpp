@@ -30,6 +30,17 @@ std::string dialled(const std::string& number) {
     return out;
 }
 
+// A vehicle as the list and the summary show it.
+JsonObject listRow(const Vehicle& vehicle) {
+    const auto& s = vehicle.spec();
+    return JsonObject()
+        .add("autoID", s.autoID)
+        .add("autoLicense", s.autoLicense)
+        .add("simCode", s.simCode)
+        .add("terminalPID", s.terminalPID)
+        .add("connectType", vehicle.connectType());
+}
+
 template <typename T> void keepLast(std::deque<T>& list, std::size_t count) {
     while (list.size() > count)
         list.pop_front();
@@ -124,17 +135,13 @@ bool SimWorld::changePassword(const std::string& userName, const std::string& ol
     return true;
 }
 
-std::optional<json> SimWorld::summary(const std::string& userName, const std::string& autoID) {
+std::optional<JsonObject> SimWorld::summary(const std::string& userName,
+                                            const std::string& autoID) {
     std::lock_guard lock(m_mutex);
     const auto* vehicle = ownVehicle(userName, vehicleByAutoID(autoID));
     if (!vehicle)
         return std::nullopt;
-    const auto& s = vehicle->spec();
-    return json{{"autoID", s.autoID},
-                {"autoLicense", s.autoLicense},
-                {"simCode", s.simCode},
-                {"terminalPID", s.terminalPID},
-                {"connectType", vehicle->connectType()}};
+    return listRow(*vehicle);
 }
 
 SimWorld::Page SimWorld::list(const std::string& userName, std::int64_t pageNo,
@@ -151,18 +158,13 @@ SimWorld::Page SimWorld::list(const std::string& userName, std::int64_t pageNo,
         return page; // beyond the last page (and no overflow below)
     const auto first = static_cast<std::size_t>(pageNo - 1) * size;
     for (std::size_t i = first; i < page.total && i < first + size; ++i) {
-        const auto* vehicle = vehicleByAutoID(std::to_string(account->autoIDs[i]));
-        const auto& s = vehicle->spec();
-        page.rows.push_back(json{{"autoID", s.autoID},
-                                 {"autoLicense", s.autoLicense},
-                                 {"simCode", s.simCode},
-                                 {"terminalPID", s.terminalPID},
-                                 {"connectType", vehicle->connectType()}});
+        page.rows.add(listRow(*vehicleByAutoID(std::to_string(account->autoIDs[i]))));
     }
     return page;
 }
 
-std::optional<json> SimWorld::latestReport(const std::string& userName, const std::string& autoID) {
+std::optional<JsonObject> SimWorld::latestReport(const std::string& userName,
+                                                 const std::string& autoID) {
     std::lock_guard lock(m_mutex);
     const auto* vehicle = ownVehicle(userName, vehicleByAutoID(autoID));
     if (!vehicle)
@@ -326,7 +328,7 @@ json SimWorld::stateJson() {
              {"chargingStep", vehicle.chargingStep()},
              {"airConditioner", vehicle.airConditionerOn()},
              {"preheat", vehicle.preheat() ? std::string(1, vehicle.preheat()) : std::string()},
-             {"report", vehicle.report(now)}});
+             {"report", json::parse(vehicle.report(now).text())}});
     }
     json accounts = json::array();
     for (const auto& a : m_accounts)

@@ -46,15 +46,14 @@ public:
 
     // What a logged-in user may read about the vehicles of the account; nothing for an unknown
     // vehicle, one of another account, or a user who is not logged in.
-    std::optional<nlohmann::json> summary(const std::string& userName, const std::string& autoID);
+    std::optional<JsonObject> summary(const std::string& userName, const std::string& autoID);
     struct Page {
         bool ok = false;
-        std::vector<nlohmann::json> rows;
+        JsonArray rows;
         std::size_t total = 0;
     };
     Page list(const std::string& userName, std::int64_t pageNo, std::int64_t pageSize);
-    std::optional<nlohmann::json> latestReport(const std::string& userName,
-                                               const std::string& autoID);
+    std::optional<JsonObject> latestReport(const std::string& userName, const std::string& autoID);
 
     // A command sent to the service for delivery over the vehicle's data link.
     struct CommandRequest {

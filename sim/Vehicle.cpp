@@ -208,38 +208,40 @@ std::optional<Command> Vehicle::takeRefused(double now, double maxAge) {
     return std::nullopt;
 }
 
-nlohmann::json Vehicle::report(double now) const {
-    nlohmann::json r;
-    r["autoID"] = m_spec.autoID;
-    r["autoLicense"] = m_spec.autoLicense;
-    r["terminalPID"] = m_spec.terminalPID;
-    r["latitude"] = m_spec.latitude;
-    r["longitude"] = m_spec.longitude;
-    r["bmsCopyright"] = m_spec.bmsCopyright;
-    r["connectType"] = m_connectType;
+JsonObject Vehicle::report(double now) const {
+    JsonObject r;
+    r.add("autoID", m_spec.autoID)
+        .add("autoLicense", m_spec.autoLicense)
+        .add("terminalPID", m_spec.terminalPID)
+        .add("latitude", m_spec.latitude)
+        .add("longitude", m_spec.longitude)
+        .add("bmsCopyright", m_spec.bmsCopyright)
+        .add("connectType", m_connectType);
     if (!m_reported) {
-        r["airControllerStatus"] = 0;
-        r["hotMrgModeState"] = 0;
-        r["chargingStep"] = 0;
-        r["chargePluginStatus"] = 0;
-        r["acOFFMileLeft"] = kNoValue;
-        r["acONMileLeft"] = kNoValue;
-        r["currentSOC"] = kNoCharge;
-        r["fastChargingTimeLeft"] = kNoValue;
-        r["slowChargingTimeLeft"] = kNoValue;
+        r.add("airControllerStatus", 0)
+            .add("hotMrgModeState", 0)
+            .add("chargingStep", 0)
+            .add("chargePluginStatus", 0)
+            .add("acOFFMileLeft", kNoValue)
+            .add("acONMileLeft", kNoValue)
+            .add("currentSOC", kNoCharge)
+            .add("fastChargingTimeLeft", kNoValue)
+            .add("slowChargingTimeLeft", kNoValue);
         return r;
     }
     const double full = m_spec.rangeKm * m_soc / 100;
-    r["airControllerStatus"] = m_airConditioner ? 1 : 0;
-    r["hotMrgModeState"] = m_preheat == 'h' ? 1 : m_preheat == 'l' ? 2 : 0;
-    r["chargingStep"] = m_chargingStep;
-    r["chargePluginStatus"] = m_plugged ? 2 : 1;
-    r["acOFFMileLeft"] = static_cast<int>(std::floor(full));
-    r["acONMileLeft"] = static_cast<int>(std::floor(full * kAirConditionedRange));
-    r["currentSOC"] = static_cast<int>(std::floor(m_soc * 2 + 0.5));
-    r["fastChargingTimeLeft"] = m_plugged ? minutesToFull(m_spec.fastChargeKw) : kNoValue;
-    r["slowChargingTimeLeft"] = m_plugged ? minutesToFull(m_spec.slowChargeKw) : kNoValue;
-    r["uploadTime"] = formatLocalTime(m_online ? now : m_lastSeen);
+    r.add("airControllerStatus", m_airConditioner ? 1 : 0)
+        .add("hotMrgModeState", m_preheat == 'h'   ? 1
+                                : m_preheat == 'l' ? 2
+                                                   : 0)
+        .add("chargingStep", m_chargingStep)
+        .add("chargePluginStatus", m_plugged ? 2 : 1)
+        .add("acOFFMileLeft", static_cast<int>(std::floor(full)))
+        .add("acONMileLeft", static_cast<int>(std::floor(full * kAirConditionedRange)))
+        .add("currentSOC", static_cast<int>(std::floor(m_soc * 2 + 0.5)))
+        .add("fastChargingTimeLeft", m_plugged ? minutesToFull(m_spec.fastChargeKw) : kNoValue)
+        .add("slowChargingTimeLeft", m_plugged ? minutesToFull(m_spec.slowChargeKw) : kNoValue)
+        .add("uploadTime", formatLocalTime(m_online ? now : m_lastSeen));
     return r;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "sim/Fleet.h"
+#include "sim/JsonWriter.h"
 #include "sim/SmsCodec.h"
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -59,7 +58,7 @@ public:
     std::optional<Command> takeRefused(double now, double maxAge);
 
     // The fields of the latest report ("latitude" ... "uploadTime").
-    nlohmann::json report(double now) const;
+    JsonObject report(double now) const;
     // One line on the vehicle's state, as its unit writes it into a reply text.
     std::string statusText() const;
     // Minutes to a full battery on the slow (plugged-in) or the fast charger.

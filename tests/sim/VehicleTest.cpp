@@ -5,10 +5,16 @@
 #include "sim/SimClock.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
 constexpr double kT0 = 1767254400;
+
+// The vehicle's latest report as a client reads it.
+nlohmann::json reportOf(const sim::Vehicle& v, double now) {
+    return nlohmann::json::parse(v.report(now).text());
+}
 
 sim::VehicleSpec spec(double soc) {
     sim::VehicleSpec s;
@@ -39,7 +45,7 @@ TEST(Vehicle, ChargingRaisesTheLevelSlowsNearFullAndStopsWhenFull) {
     EXPECT_EQ(v.soc(), 100);
     EXPECT_EQ(v.chargingStep(), 0);
     EXPECT_EQ(v.minutesToFull(8), 0);
-    EXPECT_EQ(v.report(kT0 + 6 * 3600)["currentSOC"], 200);
+    EXPECT_EQ(reportOf(v, kT0 + 6 * 3600)["currentSOC"], 200);
 }
 
 TEST(Vehicle, TimeNeverRunsBackwards) {
@@ -78,15 +84,16 @@ TEST(Vehicle, DelayedStartWaitsAndUnpluggedRefuses) {
     v.setPlugged(false);
     const auto refused = v.apply({sim::CommandKind::Charge}, kT0 + 9000);
     EXPECT_FALSE(refused.done);
-    EXPECT_EQ(v.report(kT0 + 9000)["slowChargingTimeLeft"], sim::Vehicle::kNoValue);
-    EXPECT_EQ(v.report(kT0 + 9000)["chargePluginStatus"], 1);
+    EXPECT_EQ(reportOf(v, kT0 + 9000)["slowChargingTimeLeft"], sim::Vehicle::kNoValue);
+    EXPECT_EQ(reportOf(v, kT0 + 9000)["chargePluginStatus"], 1);
 }
 
 TEST(Vehicle, ClimateDrainsTheBatteryAndSwitchesItselfOff) {
     sim::Vehicle v(spec(50), kT0);
     v.apply({sim::CommandKind::AirConditioner, 0, 22}, kT0);
-    EXPECT_EQ(v.report(kT0)["airControllerStatus"], 1);
-    EXPECT_LT(v.report(kT0)["acONMileLeft"].get<int>(), v.report(kT0)["acOFFMileLeft"].get<int>());
+    EXPECT_EQ(reportOf(v, kT0)["airControllerStatus"], 1);
+    EXPECT_LT(reportOf(v, kT0)["acONMileLeft"].get<int>(),
+              reportOf(v, kT0)["acOFFMileLeft"].get<int>());
     v.advanceTo(kT0 + sim::Vehicle::kAirConditionerRun);
     EXPECT_FALSE(v.airConditionerOn());
     // 2.5 kW for half an hour out of 40 kWh.
@@ -99,24 +106,24 @@ TEST(Vehicle, ClimateDrainsTheBatteryAndSwitchesItselfOff) {
 TEST(Vehicle, PreheatBookingIsReportedUntilCancelledOrLapsed) {
     sim::Vehicle v(spec(50), kT0);
     v.apply({sim::CommandKind::BookHeat, 0, 18, 'l'}, kT0);
-    EXPECT_EQ(v.report(kT0)["hotMrgModeState"], 2);
+    EXPECT_EQ(reportOf(v, kT0)["hotMrgModeState"], 2);
     v.apply({sim::CommandKind::CancelHeat}, kT0 + 60);
-    EXPECT_EQ(v.report(kT0 + 60)["hotMrgModeState"], 0);
+    EXPECT_EQ(reportOf(v, kT0 + 60)["hotMrgModeState"], 0);
     v.apply({sim::CommandKind::BookHeat}, kT0 + 60);
-    EXPECT_EQ(v.report(kT0 + 60)["hotMrgModeState"], 1);
+    EXPECT_EQ(reportOf(v, kT0 + 60)["hotMrgModeState"], 1);
     v.advanceTo(kT0 + 60 + sim::Vehicle::kPreheatBooking);
-    EXPECT_EQ(v.report(kT0 + 60 + sim::Vehicle::kPreheatBooking)["hotMrgModeState"], 0);
+    EXPECT_EQ(reportOf(v, kT0 + 60 + sim::Vehicle::kPreheatBooking)["hotMrgModeState"], 0);
 }
 
 TEST(Vehicle, ReportTimeIsFreshWhileLinkedAndTheLastContactOtherwise) {
     sim::Vehicle v(spec(50), kT0);
     v.advanceTo(kT0 + 600);
-    EXPECT_EQ(v.report(kT0 + 600)["uploadTime"], sim::formatLocalTime(kT0 + 600));
+    EXPECT_EQ(reportOf(v, kT0 + 600)["uploadTime"], sim::formatLocalTime(kT0 + 600));
     v.setOnline(false, kT0 + 600);
     v.advanceTo(kT0 + 1200);
-    EXPECT_EQ(v.report(kT0 + 1200)["uploadTime"], sim::formatLocalTime(kT0 + 600));
+    EXPECT_EQ(reportOf(v, kT0 + 1200)["uploadTime"], sim::formatLocalTime(kT0 + 600));
     v.apply({sim::CommandKind::Query}, kT0 + 1500); // heard of by text message
-    EXPECT_EQ(v.report(kT0 + 1500)["uploadTime"], sim::formatLocalTime(kT0 + 1500));
+    EXPECT_EQ(reportOf(v, kT0 + 1500)["uploadTime"], sim::formatLocalTime(kT0 + 1500));
 }
 
 } // namespace
