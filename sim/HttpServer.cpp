@@ -143,6 +143,8 @@ std::string pathOf(std::string_view target) {
 } // namespace
 
 std::string percentDecoded(const std::string& text, Plus plus) {
+    if (text.find_first_of(plus == Plus::Blank ? "%+" : "%") == std::string::npos)
+        return text;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -431,6 +433,7 @@ private:
         m_req.method = std::string(message.method_string());
         m_req.target = std::string(message.target());
         m_req.path = pathOf(m_req.target);
+        m_req.query = queryOf(m_req.target);
         m_keepAlive = message.keep_alive();
         if (m_req.path.empty() || (message.version() != 10 && message.version() != 11)) {
             refuse(m_res, 400, "malformed request line");

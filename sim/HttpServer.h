@@ -20,8 +20,9 @@ using Fields = boost::beast::http::fields;
 // One request as read off a connection.
 struct Request {
     std::string method;
-    std::string target; // as sent: path and query (or the absolute form)
-    std::string path;   // the target's path, percent-decoded
+    std::string target;                            // as sent: path and query (or the absolute form)
+    std::string path;                              // the target's path, percent-decoded
+    std::multimap<std::string, std::string> query; // the target's parameters, as queryOf reads them
     Fields headers;
     std::string body;
     std::string remoteAddress;

@@ -49,16 +49,18 @@ void setJson(http::Response& res, int status, const json& body) {
 // them) and backslashes escaped.
 void appendLoggable(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || c == '\\') {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
+    std::size_t from = 0; // the start of the run of bytes written as they are
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != 0x7f && byte != '\\')
+            continue;
+        out.append(text, from, i - from);
+        from = i + 1;
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
     }
+    out.append(text, from);
 }
 
 // Appends the parameter keys of a request to a log line: those of its query (each once, in
@@ -70,11 +72,8 @@ void appendKeys(std::string& out, const http::Request& req) {
         first = false;
         appendLoggable(out, key);
     };
-    std::set<std::string> keys;
-    for (const auto& [key, value] : http::queryOf(req.target))
-        keys.insert(key);
-    for (const auto& key : keys)
-        add(key);
+    for (auto it = req.query.begin(); it != req.query.end(); it = req.query.upper_bound(it->first))
+        add(it->first);
     if (req.body.empty())
         return;
     if (!nestsDeeperThan(req.body, kMaxJsonDepth)) {
@@ -201,7 +200,7 @@ void SimServer::serve(const http::Request& req, http::Response& res) {
     WireRequest wire;
     wire.method = req.method;
     wire.action = req.path.substr(std::string(kServiceBase).size());
-    wire.query = http::queryOf(req.target);
+    wire.query = req.query;
     wire.body = req.body;
     wire.cookieHeader = req.header("Cookie");
     const auto reply = m_router.handle(wire);
