@@ -143,7 +143,8 @@ std::string pathOf(std::string_view target) {
 } // namespace
 
 std::string percentDecoded(const std::string& text, Plus plus) {
-    if (text.find_first_of(plus == Plus::Blank ? "%+" : "%") == std::string::npos)
+    if (text.find('%') == std::string::npos &&
+        (plus == Plus::Kept || text.find('+') == std::string::npos))
         return text;
     std::string out;
     out.reserve(text.size());
