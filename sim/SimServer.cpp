@@ -394,15 +394,15 @@ void SimServer::writeLog() {
 void SimServer::flushLog() {
     // One writer at a time, so that batches keep their order.
     std::lock_guard writing(m_logWriteMutex);
-    std::string batch;
     {
         std::lock_guard lock(m_logMutex);
-        batch.swap(m_logBuffer);
+        m_logBatch.swap(m_logBuffer);
     }
-    if (batch.empty())
+    if (m_logBatch.empty())
         return;
     auto& out = m_options.log ? *m_options.log : std::cerr;
-    out << batch << std::flush;
+    out << m_logBatch << std::flush;
+    m_logBatch.clear();
 }
 
 } // namespace sim

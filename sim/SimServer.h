@@ -89,6 +89,8 @@ private:
     bool m_logStop = false;
     std::thread m_logThread;
     std::mutex m_logWriteMutex;
+    std::string m_logBatch; // being written; then, emptied, it takes the next lines
+
     int m_port = -1;
     std::string m_error;
 };
