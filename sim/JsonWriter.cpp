@@ -35,6 +35,19 @@ std::size_t sequenceLength(std::string_view text) {
     return length;
 }
 
+void appendEnclosed(std::string& out, char open, const std::string& inner, char close) {
+    out += open;
+    out += inner;
+    out += close;
+}
+
+std::string enclosed(char open, const std::string& inner, char close) {
+    std::string out;
+    out.reserve(inner.size() + 2);
+    appendEnclosed(out, open, inner, close);
+    return out;
+}
+
 } // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
@@ -129,16 +142,11 @@ JsonObject& JsonObject::add(std::string_view key, const JsonArray& array) {
 }
 
 void JsonObject::appendTo(std::string& out) const {
-    out += '{';
-    out += m_members;
-    out += '}';
+    appendEnclosed(out, '{', m_members, '}');
 }
 
 std::string JsonObject::text() const {
-    std::string out;
-    out.reserve(m_members.size() + 2);
-    appendTo(out);
-    return out;
+    return enclosed('{', m_members, '}');
 }
 
 JsonArray& JsonArray::add(const JsonObject& object) {
@@ -149,15 +157,11 @@ JsonArray& JsonArray::add(const JsonObject& object) {
 }
 
 void JsonArray::appendTo(std::string& out) const {
-    out += '[';
-    out += m_items;
-    out += ']';
+    appendEnclosed(out, '[', m_items, ']');
 }
 
 std::string JsonArray::text() const {
-    std::string out;
-    appendTo(out);
-    return out;
+    return enclosed('[', m_items, ']');
 }
 
 } // namespace sim
