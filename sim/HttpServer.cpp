@@ -64,15 +64,14 @@ std::string_view trimmed(std::string_view text) {
 // would otherwise wait for a CRLF CRLF that never comes), a CR without its LF, a NUL. Any of them
 // makes the head malformed, even before it is complete.
 const char* badByteIn(std::string_view head) {
-    for (std::size_t i = 0; i < head.size(); ++i) {
-        const char c = head[i];
-        if (c == '\n' && (i == 0 || head[i - 1] != '\r'))
+    if (head.find('\0') != std::string_view::npos)
+        return "a NUL byte in the request head";
+    for (auto i = head.find('\n'); i != std::string_view::npos; i = head.find('\n', i + 1))
+        if (i == 0 || head[i - 1] != '\r')
             return "a line ends in a bare LF";
-        if (c == '\r' && i + 1 < head.size() && head[i + 1] != '\n')
+    for (auto i = head.find('\r'); i != std::string_view::npos; i = head.find('\r', i + 1))
+        if (i + 1 < head.size() && head[i + 1] != '\n')
             return "a bare CR in the request head";
-        if (c == '\0')
-            return "a NUL byte in the request head";
-    }
     return nullptr;
 }
 

@@ -203,10 +203,10 @@ void SimServer::serve(const http::Request& req, http::Response& res) {
     wire.query = req.query;
     wire.body = req.body;
     wire.cookieHeader = req.header("Cookie");
-    const auto reply = m_router.handle(wire);
+    auto reply = m_router.handle(wire);
     res.status = reply.status;
-    res.contentType = reply.contentType;
-    res.body = reply.body;
+    res.contentType = std::move(reply.contentType);
+    res.body = std::move(reply.body);
 }
 
 void SimServer::sms(const http::Request& req, http::Response& res) {
