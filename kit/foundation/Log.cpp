@@ -66,12 +66,12 @@ Value maskPasswords(const Value& value) {
 }
 
 QByteArray maskedJson(const Value& value) {
-    return value.toJson([](QStringView key, const Value& element) -> Value {
+    return value.toJson([](QStringView key, const Value& element) -> std::optional<Value> {
         if (isMasked(key, element))
             return kMask;
         if (element.isText() && namesPassword(element.text()))
             return maskPasswords(element.text());
-        return element;
+        return std::nullopt;
     });
 }
 

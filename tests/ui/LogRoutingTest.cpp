@@ -120,6 +120,22 @@ TEST_F(LogRoutingTest, LinesGivenAsUtf8AreWrittenAsTheyCameInOrder) {
     EXPECT_TRUE(all[3].endsWith(" info evremote.routingtest: fourth")) << all[3].data();
 }
 
+// 64 KiB gathered are written without waiting for the window (an hour here), and the rest in
+// order after them.
+TEST_F(LogRoutingTest, AFullBatchIsWrittenBeforeItsWindowHasPassed) {
+    const QByteArray filler(100, 'x');
+    constexpr int kLines = 2000;
+    for (int i = 0; i < kLines; ++i)
+        kit::logLine(lcRouting(), QtInfoMsg, QByteArray::number(i) + ' ' + filler);
+    const qsizetype fullBatch = 64 * 1024 / (filler.size() + 80);
+    EXPECT_GE(awaitLines(fullBatch).size(), fullBatch);
+    flushRoutedLog();
+    const auto all = lines();
+    ASSERT_EQ(all.size(), kLines);
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_TRUE(all[i].endsWith(": " + QByteArray::number(i) + ' ' + filler)) << i;
+}
+
 TEST_F(LogRoutingTest, LinesGoBackToTheDefaultOnceStopped) {
     kit::logLine(lcRouting(), QtInfoMsg, "routed");
     stopRoutingLog();
