@@ -7,16 +7,8 @@ bool isUnreserved(char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-void appendByte(QByteArray& out, char c, QByteArrayView keep) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    if (isUnreserved(c) || (c != '%' && keep.contains(c))) {
-        out += c;
-        return;
-    }
-    out += '%';
-    out += kHex[uchar(c) >> 4];
-    out += kHex[uchar(c) & 0xf];
-}
+// A UTF-16 unit takes three UTF-8 bytes at most, each byte three characters encoded.
+constexpr qsizetype kMaxEncodedPerUnit = 9;
 
 } // namespace
 
@@ -27,18 +19,33 @@ QByteArray percentEncoded(QStringView text, QByteArrayView keep) {
 }
 
 void appendPercentEncoded(QByteArray& out, QStringView text, QByteArrayView keep) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    // Written into room for the longest result; what is left over is cut off at the end.
+    const qsizetype start = out.size();
+    out.resize(start + kMaxEncodedPerUnit * text.size());
+    char* end = out.data() + start;
+    const auto encode = [&](char c) {
+        if (isUnreserved(c) || (c != '%' && keep.contains(c))) {
+            *end++ = c;
+        } else {
+            *end++ = '%';
+            *end++ = kHex[uchar(c) >> 4];
+            *end++ = kHex[uchar(c) & 0xf];
+        }
+    };
     qsizetype i = 0;
     while (i < text.size()) {
         if (text[i].unicode() < 0x80) {
-            appendByte(out, char(text[i++].unicode()), keep);
+            encode(char(text[i++].unicode()));
             continue;
         }
         // Characters outside ASCII are converted a run at a time, so that a surrogate pair is
         // never split.
-        const qsizetype start = i;
+        const qsizetype run = i;
         while (i < text.size() && text[i].unicode() >= 0x80)
             ++i;
-        for (const char c : text.sliced(start, i - start).toUtf8())
-            appendByte(out, c, keep);
+        for (const char c : text.sliced(run, i - run).toUtf8())
+            encode(c);
     }
+    out.truncate(end - out.constData());
 }
