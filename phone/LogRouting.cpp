@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr size_t kGatherLimit = 64 * 1024;
-
 const char* levelName(QtMsgType type) {
     switch (type) {
     case QtDebugMsg:
@@ -67,10 +65,10 @@ thread_local bool t_writing = false;
 // The routed file and the lines not yet written to it. Any thread may log; the lock that guards
 // the gathered lines is held only to add a line or to take a batch, never while writing. A
 // writer thread of its own writes a batch once its window has passed since its first line, or
-// at once when 64 KiB have gathered: lines come from any thread, so it keeps to the system's
-// time rather than the application's clock, and no line wakes the event loop. The writer starts
-// with the first batch (again in a forked child, which has no copy of it); it and this object
-// last as long as the process.
+// at once when kLogBatchLimit bytes have gathered: lines come from any thread, so it keeps to the
+// system's time rather than the application's clock, and no line wakes the event loop. The writer
+// starts with the first batch (again in a forked child, which has no copy of it); it and this
+// object last as long as the process.
 class LogFile {
 public:
     static LogFile& shared() {
@@ -139,7 +137,7 @@ private:
             });
     }
 
-    bool isFull() const { return m_pending.size() >= kGatherLimit; }
+    bool isFull() const { return m_pending.size() >= kLogBatchLimit; }
 
     // Takes the gathered lines and writes them; the caller holds m_fileMutex, so batches reach
     // the file in the order they were taken.

@@ -212,14 +212,14 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
                   QStringLiteral("the action path lost its shape: ") + path);
         return;
     }
-    auto operation = VKServiceOperation::make(address, parameters, method);
+    // An unset property makes a query unusable on purpose: such a call is never made and
+    // nothing is shown (a text message's report is sent that way).
+    const bool unsetInQuery =
+        VKServiceOperation::carriesParametersInQuery(method) &&
+        std::any_of(parameters.begin(), parameters.end(),
+                    [](const kit::Dictionary::Entry& entry) { return entry.second.isNull(); });
+    auto operation = VKServiceOperation::make(address, std::move(parameters), method);
     if (!operation) {
-        // An unset property makes a query unusable on purpose: such a call is never made and
-        // nothing is shown (a text message's report is sent that way).
-        const bool unsetInQuery =
-            VKServiceOperation::carriesParametersInQuery(method) &&
-            std::any_of(parameters.begin(), parameters.end(),
-                        [](const kit::Dictionary::Entry& entry) { return entry.second.isNull(); });
         if (unsetInQuery) {
             qCInfo(lcService) << "not sent, a parameter of the query is unset";
             return;

@@ -138,7 +138,7 @@ void VKServiceOperation::setTimeoutIntervalForTesting(std::chrono::milliseconds 
 }
 
 std::shared_ptr<VKServiceOperation> VKServiceOperation::make(const QString& address,
-                                                             const kit::Dictionary& parameters,
+                                                             kit::Dictionary parameters,
                                                              const QString& method) {
     const QString verb = method.isEmpty() ? QStringLiteral("GET") : method;
     const bool inQuery = carriesParametersInQuery(verb);
@@ -168,5 +168,5 @@ std::shared_ptr<VKServiceOperation> VKServiceOperation::make(const QString& addr
     }
 
     return std::shared_ptr<VKServiceOperation>(
-        new VKServiceOperation(std::move(request), parameters));
+        new VKServiceOperation(std::move(request), std::move(parameters)));
 }

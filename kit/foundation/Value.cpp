@@ -398,6 +398,8 @@ QString fromUtf8(const std::string& text) {
 // on the heap, so only this limit stands between a hostile answer and an endless one).
 class ValueBuilder final : public nlohmann::json_sax<Json> {
 public:
+    ValueBuilder() { m_stack.reserve(kUsualDepth); }
+
     Value result() const { return m_result; }
 
     bool null() override { return add(Value::null()); }
@@ -426,6 +428,9 @@ public:
     }
 
 private:
+    // Answers nest this deep at most, but for hostile ones.
+    static constexpr size_t kUsualDepth = 8;
+
     struct Level {
         bool isObject = false;
         Dictionary dictionary;

@@ -120,19 +120,19 @@ TEST_F(LogRoutingTest, LinesGivenAsUtf8AreWrittenAsTheyCameInOrder) {
     EXPECT_TRUE(all[3].endsWith(" info evremote.routingtest: fourth")) << all[3].data();
 }
 
-// 64 KiB gathered are written without waiting for the window (an hour here), and the rest in
-// order after them.
+// A full batch is written without waiting for the window (an hour here), and the rest in order
+// after it.
 TEST_F(LogRoutingTest, AFullBatchIsWrittenBeforeItsWindowHasPassed) {
-    const QByteArray filler(100, 'x');
-    constexpr int kLines = 2000;
-    for (int i = 0; i < kLines; ++i)
+    const QByteArray filler(1000, 'x');
+    const qsizetype fullBatch = qsizetype(kLogBatchLimit) / (filler.size() + 80);
+    const int count = int(2 * fullBatch);
+    for (int i = 0; i < count; ++i)
         kit::logLine(lcRouting(), QtInfoMsg, QByteArray::number(i) + ' ' + filler);
-    const qsizetype fullBatch = 64 * 1024 / (filler.size() + 80);
     EXPECT_GE(awaitLines(fullBatch).size(), fullBatch);
     flushRoutedLog();
     const auto all = lines();
-    ASSERT_EQ(all.size(), kLines);
-    for (int i = 0; i < kLines; ++i)
+    ASSERT_EQ(all.size(), count);
+    for (int i = 0; i < count; ++i)
         ASSERT_TRUE(all[i].endsWith(": " + QByteArray::number(i) + ' ' + filler)) << i;
 }
 
@@ -149,7 +149,7 @@ TEST_F(LogRoutingTest, LinesGoBackToTheDefaultOnceStopped) {
 
 TEST_F(LogRoutingTest, LinesFromOtherThreadsAreAllWrittenWhole) {
     constexpr int kThreads = 4;
-    constexpr int kEach = 3000; // well past the gathering limit
+    constexpr int kEach = 5000; // well past the gathering limit
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
