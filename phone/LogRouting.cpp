@@ -84,8 +84,8 @@ public:
         m_window = window;
     }
 
-    // Gathers "<time> <level> <category>: <text>".
-    void add(QtMsgType type, const char* category, QByteArrayView text) {
+    // Gathers "<time> <level> <category>: <label><text>".
+    void add(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text) {
         const bool urgent = type != QtDebugMsg && type != QtInfoMsg;
         {
             std::lock_guard lock(m_mutex);
@@ -93,6 +93,7 @@ public:
             appendTimestamp(m_pending);
             m_pending.append(levelName(type)).append(" ");
             m_pending.append(category ? category : "default").append(": ");
+            m_pending.append(label.data(), size_t(label.size()));
             m_pending.append(text.data(), size_t(text.size())).append("\n");
             if (batchStarts) {
                 ++m_batchesStarted;
@@ -182,21 +183,24 @@ private:
 };
 
 // Every line, whether it came as UTF-8 (kit::logLine) or as text through Qt's message handler.
-void writeBytes(QtMsgType type, const char* category, QByteArrayView text) {
+void writeBytes(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text) {
+    const auto toConsole = [&] {
+        std::fprintf(stderr, "%s\n", (label.toByteArray() + text.toByteArray()).constData());
+    };
     if (t_writing) {
-        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+        toConsole();
         return;
     }
     {
         const QScopedValueRollback writing(t_writing, true);
-        LogFile::shared().add(type, category, text);
+        LogFile::shared().add(type, category, label, text);
     }
     if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+        toConsole();
 }
 
 void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    writeBytes(type, context.category, message.toUtf8());
+    writeBytes(type, context.category, {}, message.toUtf8());
 }
 
 } // namespace

@@ -39,7 +39,7 @@ QString& baseURLOverride() {
 template <typename MakeText> void logLine(const char* label, MakeText makeText) {
     if (!lcService().isInfoEnabled())
         return;
-    kit::logLine(lcService(), QtInfoMsg, label + makeText());
+    kit::logLine(lcService(), QtInfoMsg, label, makeText());
 }
 
 // The answer for the log, every password value masked: the body as it came when it decoded,

@@ -79,13 +79,14 @@ void setLogWriter(LogWriter writer) {
     g_writer = writer;
 }
 
-void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView line) {
+void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView label,
+             QByteArrayView text) {
     if (const LogWriter writer = g_writer) {
-        writer(type, category.categoryName(), line);
+        writer(type, category.categoryName(), label, text);
         return;
     }
     const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
-    qt_message_output(type, context, QString::fromUtf8(line));
+    qt_message_output(type, context, QString::fromUtf8(label) + QString::fromUtf8(text));
 }
 
 QString maskPasswords(const QString& text) {
