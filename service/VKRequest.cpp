@@ -124,6 +124,7 @@ kit::Dictionary propertyDictionary(const RecordLayout& layout,
                                    const std::vector<VKBaseRequestModel::Property>& properties,
                                    const QString& date) {
     kit::Dictionary out;
+    out.reserve(qsizetype(properties.size()) + 1);
     for (size_t i = 0; i < properties.size(); ++i)
         out.insert(layout.propertyNames[i], valueOrNull(*properties[i].value));
     out.insert(kDateKey, date);
@@ -192,6 +193,7 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
             [&] { return kit::maskedJson(propertyDictionary(layout, properties, date)); });
 
     kit::Dictionary parameters;
+    parameters.reserve(qsizetype(layout.wire.size()));
     for (const auto& [key, slot] : layout.wire)
         parameters.insert(key, slot < qsizetype(properties.size())
                                    ? valueOrNull(*properties[size_t(slot)].value)

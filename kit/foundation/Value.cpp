@@ -96,6 +96,10 @@ void Dictionary::remove(QStringView key) {
         reindexFrom(size_t(position));
 }
 
+void Dictionary::reserve(qsizetype size) {
+    m_entries.reserve(size_t(size));
+}
+
 std::vector<QString> Dictionary::keys() const {
     std::vector<QString> out;
     out.reserve(m_entries.size());

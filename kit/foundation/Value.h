@@ -43,6 +43,8 @@ public:
     // Replaces the value of an existing key in place, or appends the key.
     void insert(const QString& key, Value value);
     void remove(QStringView key);
+    // Room for size entries, so that inserting up to that many moves none.
+    void reserve(qsizetype size);
 
     // Defined below Value: an entry's size is known only there.
     qsizetype size() const;
