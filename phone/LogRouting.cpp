@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr size_t kGatherLimit = 64 * 1024;
-
 const char* levelName(QtMsgType type) {
     switch (type) {
     case QtDebugMsg:
@@ -64,11 +62,13 @@ void appendTimestamp(std::string& out) {
 // goes to the console, as the lock is taken.
 thread_local bool t_writing = false;
 
-// The routed file and the lines not yet written to it. Any thread may log; the lock is short.
-// A writer thread of its own writes a batch once its window has passed since its first line:
-// lines come from any thread, so it keeps to the system's time rather than the application's
-// clock, and no line wakes the event loop. The writer starts with the first batch (again in a
-// forked child, which has no copy of it); it and this object last as long as the process.
+// The routed file and the lines not yet written to it. Any thread may log; the lock that guards
+// the gathered lines is held only to add a line or to take a batch, never while writing. A
+// writer thread of its own writes a batch once its window has passed since its first line, or
+// at once when kLogBatchLimit bytes have gathered: lines come from any thread, so it keeps to the
+// system's time rather than the application's clock, and no line wakes the event loop. The writer
+// starts with the first batch (again in a forked child, which has no copy of it); it and this
+// object last as long as the process.
 class LogFile {
 public:
     static LogFile& shared() {
@@ -77,98 +77,130 @@ public:
     }
 
     void open(std::unique_ptr<QFile> file, std::chrono::milliseconds window) {
+        std::lock_guard writing(m_fileMutex);
+        writeGathered();
         std::lock_guard lock(m_mutex);
-        writeLocked();
         m_file = std::move(file);
         m_window = window;
     }
 
-    // Gathers "<time> <level> <category>: <text>".
-    void add(QtMsgType type, const char* category, QByteArrayView text) {
+    // Gathers "<time> <level> <category>: <label><text>".
+    void add(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text) {
         const bool urgent = type != QtDebugMsg && type != QtInfoMsg;
-        std::lock_guard lock(m_mutex);
-        const bool batchStarts = m_pending.empty();
-        appendTimestamp(m_pending);
-        m_pending.append(levelName(type)).append(" ");
-        m_pending.append(category ? category : "default").append(": ");
-        m_pending.append(text.data(), size_t(text.size())).append("\n");
-        if (urgent || m_pending.size() >= kGatherLimit) {
-            writeLocked();
-        } else if (batchStarts) {
-            ++m_batchesStarted;
-            if (!m_writerRunning) {
-                m_writerRunning = true;
-                std::thread([this] { writeBatches(); }).detach();
+        {
+            std::lock_guard lock(m_mutex);
+            const bool batchStarts = m_pending.empty();
+            appendTimestamp(m_pending);
+            m_pending.append(levelName(type)).append(" ");
+            m_pending.append(category ? category : "default").append(": ");
+            m_pending.append(label.data(), size_t(label.size()));
+            m_pending.append(text.data(), size_t(text.size())).append("\n");
+            if (batchStarts) {
+                ++m_batchesStarted;
+                if (!m_writerRunning) {
+                    m_writerRunning = true;
+                    std::thread([this] { writeBatches(); }).detach();
+                }
             }
-            m_wake->notify_one();
+            if (!urgent && (batchStarts || isFull()))
+                m_wake->notify_one();
         }
+        if (urgent)
+            flush();
     }
 
     void flush() {
-        std::lock_guard lock(m_mutex);
-        writeLocked();
+        std::lock_guard writing(m_fileMutex);
+        writeGathered();
     }
 
 private:
     LogFile() {
-        // A child forked while another thread holds the lock would find it held for good. The
+        // A child forked while another thread holds a lock would find it held for good. The
         // child has no copy of the writer thread; the condition that thread waits on is left
         // alone (neither used nor destroyed), and the child's writer starts with a fresh one.
-        pthread_atfork([] { shared().m_mutex.lock(); }, [] { shared().m_mutex.unlock(); },
-                       [] {
-                           LogFile& log = shared();
-                           log.m_writerRunning = false;
-                           static_cast<void>(log.m_wake.release());
-                           log.m_wake = std::make_unique<std::condition_variable>();
-                           log.m_mutex.unlock();
-                       });
+        pthread_atfork(
+            [] {
+                shared().m_fileMutex.lock();
+                shared().m_mutex.lock();
+            },
+            [] {
+                shared().m_mutex.unlock();
+                shared().m_fileMutex.unlock();
+            },
+            [] {
+                LogFile& log = shared();
+                log.m_writerRunning = false;
+                static_cast<void>(log.m_wake.release());
+                log.m_wake = std::make_unique<std::condition_variable>();
+                log.m_mutex.unlock();
+                log.m_fileMutex.unlock();
+            });
     }
 
-    void writeLocked() {
-        if (m_pending.empty() || !m_file)
-            return;
+    bool isFull() const { return m_pending.size() >= kLogBatchLimit; }
+
+    // Takes the gathered lines and writes them; the caller holds m_fileMutex, so batches reach
+    // the file in the order they were taken.
+    void writeGathered() {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_pending.empty() || !m_file)
+                return;
+            std::swap(m_pending, m_batch);
+        }
         const QScopedValueRollback writing(t_writing, true);
-        m_file->write(m_pending.data(), qint64(m_pending.size()));
-        m_pending.clear();
+        m_file->write(m_batch.data(), qint64(m_batch.size()));
+        m_batch.clear();
     }
 
-    // Waits for a batch to start, lets its window pass and writes it, unless it was written
-    // meanwhile and the next has started: then the window is that batch's.
+    // Waits for a batch to start, lets its window pass (or the batch fill up) and writes it,
+    // unless it was written meanwhile and the next has started: then the window is that batch's.
     void writeBatches() {
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake->wait(lock, [this] { return !m_pending.empty(); });
             const quint64 batch = m_batchesStarted;
-            if (!m_wake->wait_for(lock, m_window, [&] { return m_batchesStarted != batch; }))
-                writeLocked();
+            m_wake->wait_for(lock, m_window, [&] { return m_batchesStarted != batch || isFull(); });
+            if (m_batchesStarted != batch && !isFull())
+                continue;
+            lock.unlock();
+            flush();
+            lock.lock();
         }
     }
 
+    // Taken before m_mutex by whoever writes; m_file itself changes under both.
+    std::mutex m_fileMutex;
     std::mutex m_mutex;
     std::unique_ptr<std::condition_variable> m_wake = std::make_unique<std::condition_variable>();
     std::unique_ptr<QFile> m_file;
     std::string m_pending;
+    std::string m_batch; // being written, under m_fileMutex
     std::chrono::milliseconds m_window{kDefaultLogWindow};
     quint64 m_batchesStarted = 0;
     bool m_writerRunning = false;
 };
 
 // Every line, whether it came as UTF-8 (kit::logLine) or as text through Qt's message handler.
-void writeBytes(QtMsgType type, const char* category, QByteArrayView text) {
+void writeBytes(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text) {
+    const auto toConsole = [&] {
+        std::fprintf(stderr, "%s\n", (label.toByteArray() + text.toByteArray()).constData());
+    };
     if (t_writing) {
-        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+        toConsole();
         return;
     }
     {
         const QScopedValueRollback writing(t_writing, true);
-        LogFile::shared().add(type, category, text);
+        LogFile::shared().add(type, category, label, text);
     }
     if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+        toConsole();
 }
 
 void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    writeBytes(type, context.category, message.toUtf8());
+    writeBytes(type, context.category, {}, message.toUtf8());
 }
 
 } // namespace

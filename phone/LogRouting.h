@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 
 // Where the process's log lines go. By default Qt writes every line to standard error. Once
 // routed, every line (with its time, level and category) goes to the file, and only warnings and
@@ -11,11 +12,13 @@
 // Returns false, leaving the default in place, when the file cannot be opened.
 //
 // Lines are gathered and written together: window after the first line of a batch (by a thread
-// of the log's own, without waking the event loop), when 64 KiB have gathered, at once for a
-// warning or worse, on flushRoutedLog and when the application or the process ends. Many
-// requests' lines then cost one write; a crash loses at most the last window's debug and info
-// lines. Lines logged as UTF-8 (kit::logLine) are written as they are.
+// of the log's own, without waking the event loop), when kLogBatchLimit bytes have gathered
+// (by that thread too), at once for a warning or worse, on flushRoutedLog and when the
+// application or the process ends. Many requests' lines then cost one write, and even a log as
+// busy as a benchmark's a few writes a second; a crash loses at most the last window's debug and
+// info lines. Lines logged as UTF-8 (kit::logLine) are written as they are.
 constexpr std::chrono::milliseconds kDefaultLogWindow{200};
+constexpr size_t kLogBatchLimit = 1024 * 1024;
 bool routeLogToFile(const QString& path, std::chrono::milliseconds window = kDefaultLogWindow);
 
 // Gives the lines back to the default (standard error), once the gathered ones are written.

@@ -39,7 +39,7 @@ QString& baseURLOverride() {
 template <typename MakeText> void logLine(const char* label, MakeText makeText) {
     if (!lcService().isInfoEnabled())
         return;
-    kit::logLine(lcService(), QtInfoMsg, label + makeText());
+    kit::logLine(lcService(), QtInfoMsg, label, makeText());
 }
 
 // The answer for the log, every password value masked: the body as it came when it decoded,
@@ -124,6 +124,7 @@ kit::Dictionary propertyDictionary(const RecordLayout& layout,
                                    const std::vector<VKBaseRequestModel::Property>& properties,
                                    const QString& date) {
     kit::Dictionary out;
+    out.reserve(qsizetype(properties.size()) + 1);
     for (size_t i = 0; i < properties.size(); ++i)
         out.insert(layout.propertyNames[i], valueOrNull(*properties[i].value));
     out.insert(kDateKey, date);
@@ -192,6 +193,7 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
             [&] { return kit::maskedJson(propertyDictionary(layout, properties, date)); });
 
     kit::Dictionary parameters;
+    parameters.reserve(qsizetype(layout.wire.size()));
     for (const auto& [key, slot] : layout.wire)
         parameters.insert(key, slot < qsizetype(properties.size())
                                    ? valueOrNull(*properties[size_t(slot)].value)
@@ -212,14 +214,14 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
                   QStringLiteral("the action path lost its shape: ") + path);
         return;
     }
-    auto operation = VKServiceOperation::make(address, parameters, method);
+    // An unset property makes a query unusable on purpose: such a call is never made and
+    // nothing is shown (a text message's report is sent that way).
+    const bool unsetInQuery =
+        VKServiceOperation::carriesParametersInQuery(method) &&
+        std::any_of(parameters.begin(), parameters.end(),
+                    [](const kit::Dictionary::Entry& entry) { return entry.second.isNull(); });
+    auto operation = VKServiceOperation::make(address, std::move(parameters), method);
     if (!operation) {
-        // An unset property makes a query unusable on purpose: such a call is never made and
-        // nothing is shown (a text message's report is sent that way).
-        const bool unsetInQuery =
-            VKServiceOperation::carriesParametersInQuery(method) &&
-            std::any_of(parameters.begin(), parameters.end(),
-                        [](const kit::Dictionary::Entry& entry) { return entry.second.isNull(); });
         if (unsetInQuery) {
             qCInfo(lcService) << "not sent, a parameter of the query is unset";
             return;

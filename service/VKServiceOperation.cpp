@@ -8,10 +8,15 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
 std::chrono::milliseconds g_timeoutOverride{0};
+
+// Room for the address of most calls, query included.
+constexpr qsizetype kUrlCapacity = 512;
 
 // A text value and a number are escaped (a number's "+" or "." must not change its meaning);
 // any other value goes in as its plain description, so the "<null>" of an unset property
@@ -20,24 +25,21 @@ bool isEscapedInQuery(const kit::Value& value) {
     return value.isText() || value.isNumber();
 }
 
-QByteArray query(const kit::Dictionary& parameters) {
-    QByteArray out;
-    out.reserve(256);
+// Appends key=value pairs joined by "&" (see VKServiceOperation::queryString).
+void appendQuery(QByteArray& out, const kit::Dictionary& parameters) {
     bool first = true;
     for (const auto& [key, value] : parameters) {
-        if (!first)
+        if (!std::exchange(first, false))
             out += '&';
-        first = false;
-        out += percentEncoded(key);
+        appendPercentEncoded(out, key);
         out += '=';
         if (!isEscapedInQuery(value))
             out += value.description().toUtf8();
         else if (value.isText())
-            out += percentEncoded(value.text());
+            appendPercentEncoded(out, value.text());
         else
-            out += percentEncoded(value.description());
+            appendPercentEncoded(out, value.description());
     }
-    return out;
 }
 
 // What the strict address check needs to see of a request's address: the escaped keys and
@@ -50,6 +52,22 @@ QString addressToCheck(const QString& address, const kit::Dictionary& parameters
             checked += value.description() + u'&';
     }
     return checked;
+}
+
+bool parsesStrictly(const QString& address) {
+    // Strict parsing takes non-ASCII characters, a "#" in the fragment and brackets after the
+    // host, none of which a request's address may carry unescaped.
+    const auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
+    if (address.isEmpty() || !std::all_of(address.begin(), address.end(), isAscii) ||
+        address.count(u'#') > 1)
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    if (!address.contains(u'[') && !address.contains(u']'))
+        return true;
+    const QString afterHost = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    return !afterHost.contains(u'[') && !afterHost.contains(u']');
 }
 
 // Printable ASCII but ";" and ",", which would end the cookie or start another ("%" is encoded
@@ -89,7 +107,9 @@ bool VKServiceOperation::carriesParametersInQuery(const QString& method) {
 }
 
 QString VKServiceOperation::queryString(const kit::Dictionary& parameters) {
-    return QString::fromUtf8(query(parameters));
+    QByteArray query;
+    appendQuery(query, parameters);
+    return QString::fromUtf8(query);
 }
 
 QByteArray VKServiceOperation::jsonBody(const kit::Dictionary& parameters) {
@@ -97,19 +117,16 @@ QByteArray VKServiceOperation::jsonBody(const kit::Dictionary& parameters) {
 }
 
 bool VKServiceOperation::isStrictURL(const QString& address) {
-    // Strict parsing takes non-ASCII characters, a "#" in the fragment and brackets after the
-    // host, none of which a request's address may carry unescaped.
-    const auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
-    if (address.isEmpty() || !std::all_of(address.begin(), address.end(), isAscii) ||
-        address.count(u'#') > 1)
-        return false;
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    if (!address.contains(u'[') && !address.contains(u']'))
-        return true;
-    const QString afterHost = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
-    return !afterHost.contains(u'[') && !afterHost.contains(u']');
+    // Calls go to a few addresses over and over, and parsing one costs more than all the rest
+    // of building a call: the last answer is kept.
+    struct Checked {
+        QString address;
+        bool strict;
+    };
+    static std::optional<Checked> last;
+    if (!last || last->address != address)
+        last = Checked{address, parsesStrictly(address)};
+    return last->strict;
 }
 
 QByteArray VKServiceOperation::sessionCookie(const QString& userName) {
@@ -121,7 +138,7 @@ void VKServiceOperation::setTimeoutIntervalForTesting(std::chrono::milliseconds 
 }
 
 std::shared_ptr<VKServiceOperation> VKServiceOperation::make(const QString& address,
-                                                             const kit::Dictionary& parameters,
+                                                             kit::Dictionary parameters,
                                                              const QString& method) {
     const QString verb = method.isEmpty() ? QStringLiteral("GET") : method;
     const bool inQuery = carriesParametersInQuery(verb);
@@ -133,9 +150,12 @@ std::shared_ptr<VKServiceOperation> VKServiceOperation::make(const QString& addr
 
     kit::HttpRequest request;
     request.method = verb.toUtf8();
-    request.url = address.toLatin1();
-    if (withQuery)
-        request.url += '?' + query(parameters);
+    request.url.reserve(kUrlCapacity);
+    request.url += address.toLatin1();
+    if (withQuery) {
+        request.url += '?';
+        appendQuery(request.url, parameters);
+    }
     request.idleTimeout = g_timeoutOverride.count() > 0 ? g_timeoutOverride : kTimeoutInterval;
 
     const QString userName = VKSession::userName();
@@ -148,5 +168,5 @@ std::shared_ptr<VKServiceOperation> VKServiceOperation::make(const QString& addr
     }
 
     return std::shared_ptr<VKServiceOperation>(
-        new VKServiceOperation(std::move(request), parameters));
+        new VKServiceOperation(std::move(request), std::move(parameters)));
 }

@@ -21,9 +21,8 @@ public:
     // unescaped blank, "<", ">", a double quote or a character outside ASCII, as in the "<null>"
     // of an unset parameter of a "GET"): then nothing is sent and no handler ever runs.
     // An empty method means "GET".
-    static std::shared_ptr<VKServiceOperation> make(const QString& address,
-                                                    const kit::Dictionary& parameters,
-                                                    const QString& method = QString());
+    static std::shared_ptr<VKServiceOperation>
+    make(const QString& address, kit::Dictionary parameters, const QString& method = QString());
 
     const kit::Dictionary& parameters() const { return m_parameters; }
 

@@ -66,12 +66,12 @@ Value maskPasswords(const Value& value) {
 }
 
 QByteArray maskedJson(const Value& value) {
-    return value.toJson([](QStringView key, const Value& element) -> Value {
+    return value.toJson([](QStringView key, const Value& element) -> std::optional<Value> {
         if (isMasked(key, element))
             return kMask;
         if (element.isText() && namesPassword(element.text()))
             return maskPasswords(element.text());
-        return element;
+        return std::nullopt;
     });
 }
 
@@ -79,13 +79,14 @@ void setLogWriter(LogWriter writer) {
     g_writer = writer;
 }
 
-void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView line) {
+void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView label,
+             QByteArrayView text) {
     if (const LogWriter writer = g_writer) {
-        writer(type, category.categoryName(), line);
+        writer(type, category.categoryName(), label, text);
         return;
     }
     const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
-    qt_message_output(type, context, QString::fromUtf8(line));
+    qt_message_output(type, context, QString::fromUtf8(label) + QString::fromUtf8(text));
 }
 
 QString maskPasswords(const QString& text) {

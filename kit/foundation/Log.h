@@ -26,13 +26,20 @@ QString maskPasswords(const QString& text);
 // walk over the value without a masked copy first.
 QByteArray maskedJson(const Value& value);
 
-// Where lines written with logLine go, as they are (UTF-8) with their level and category's name:
-// a log file takes them without the round trip through Qt's message handler, which takes text.
-using LogWriter = void (*)(QtMsgType type, const char* category, QByteArrayView line);
+// Where lines written with logLine go, as they are (UTF-8, the label and then the text) with their
+// level and category's name: a log file takes them without the round trip through Qt's message
+// handler, which takes text.
+using LogWriter = void (*)(QtMsgType type, const char* category, QByteArrayView label,
+                           QByteArrayView text);
 // nullptr gives the lines back to Qt's message handler (the default).
 void setLogWriter(LogWriter writer);
-// One line of category at level type, given as UTF-8: to the writer set, through Qt's message
-// handler otherwise. The caller checks that the category is enabled for the level.
-void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView line);
+// One line of category at level type, given as UTF-8: label and text one after the other (so a
+// caller need not join them first), to the writer set, through Qt's message handler otherwise.
+// The caller checks that the category is enabled for the level.
+void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView label,
+             QByteArrayView text);
+inline void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView line) {
+    logLine(category, type, {}, line);
+}
 
 } // namespace kit

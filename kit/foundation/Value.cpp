@@ -96,6 +96,10 @@ void Dictionary::remove(QStringView key) {
         reindexFrom(size_t(position));
 }
 
+void Dictionary::reserve(qsizetype size) {
+    m_entries.reserve(size_t(size));
+}
+
 std::vector<QString> Dictionary::keys() const {
     std::vector<QString> out;
     out.reserve(m_entries.size());
@@ -398,6 +402,8 @@ QString fromUtf8(const std::string& text) {
 // on the heap, so only this limit stands between a hostile answer and an endless one).
 class ValueBuilder final : public nlohmann::json_sax<Json> {
 public:
+    ValueBuilder() { m_stack.reserve(kUsualDepth); }
+
     Value result() const { return m_result; }
 
     bool null() override { return add(Value::null()); }
@@ -426,6 +432,9 @@ public:
     }
 
 private:
+    // Answers nest this deep at most, but for hostile ones.
+    static constexpr size_t kUsualDepth = 8;
+
     struct Level {
         bool isObject = false;
         Dictionary dictionary;
@@ -483,7 +492,9 @@ public:
 
 private:
     void write(const Value& given, QStringView key) {
-        const Value value = m_substitute ? (*m_substitute)(key, given) : given;
+        const std::optional<Value> substituted =
+            m_substitute ? (*m_substitute)(key, given) : std::nullopt;
+        const Value& value = substituted ? *substituted : given;
         switch (value.type()) {
         case Value::Type::Nothing:
         case Value::Type::Null:
@@ -544,14 +555,17 @@ private:
             return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
         };
         m_out += '"';
-        if (std::all_of(text.begin(), text.end(), isPlain)) {
-            const size_t start = m_out.size();
-            m_out.resize(start + size_t(text.size()));
-            std::transform(text.begin(), text.end(), m_out.begin() + qsizetype(start),
-                           [](QChar c) { return char(c.unicode()); });
-        } else {
-            for (const char c : text.toUtf8())
-                writeTextByte(c);
+        const size_t start = m_out.size();
+        m_out.resize(start + size_t(text.size()));
+        char* out = m_out.data() + start;
+        for (const QChar c : text) {
+            if (!isPlain(c)) {
+                m_out.resize(start);
+                for (const char byte : text.toUtf8())
+                    writeTextByte(byte);
+                break;
+            }
+            *out++ = char(c.unicode());
         }
         m_out += '"';
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -42,6 +43,8 @@ public:
     // Replaces the value of an existing key in place, or appends the key.
     void insert(const QString& key, Value value);
     void remove(QStringView key);
+    // Room for size entries, so that inserting up to that many moves none.
+    void reserve(qsizetype size);
 
     // Defined below Value: an entry's size is known only there.
     qsizetype size() const;
@@ -141,8 +144,8 @@ public:
     QByteArray toJson() const;
     // The same, with every value (this one, each member and each element) first passed through
     // substitute(key, value), key being the member's name (empty for this value and elements):
-    // what it returns is written in the value's place, and its own members in turn.
-    using Substitute = std::function<Value(QStringView key, const Value& value)>;
+    // what it returns, if anything, is written in the value's place, and its own members in turn.
+    using Substitute = std::function<std::optional<Value>(QStringView key, const Value& value)>;
     QByteArray toJson(const Substitute& substitute) const;
 
     bool operator==(const Value& other) const;

@@ -32,9 +32,19 @@ TEST(VKWireKeyRuleTest, PropertyNamesBecomeTheServicesKeys) {
 
 TEST(VKServiceOperationTest, EscapingKeepsOnlyUnreservedCharacters) {
     const std::pair<QString, QString> cases[] = {
-        {"login.do", "login.do"},         {"2026-01-01 08:00:00", "2026-01-01%2008%3A00%3A00"},
-        {"a b&c", "a%20b%26c"},           {"A-z_0.9~", "A-z_0.9~"},
-        {"+/?#%=", "%2B%2F%3F%23%25%3D"}, {QStringLiteral("张"), "%E5%BC%A0"},
+        {"login.do", "login.do"},
+        {"2026-01-01 08:00:00", "2026-01-01%2008%3A00%3A00"},
+        {"a b&c", "a%20b%26c"},
+        {"A-z_0.9~", "A-z_0.9~"},
+        {"+/?#%=", "%2B%2F%3F%23%25%3D"},
+        {QStringLiteral("张"), "%E5%BC%A0"},
+        {"", ""},
+        {QString("\x01\x1f") + QChar(0x7f), "%01%1F%7F"},
+        {QStringLiteral("a张b 三c"), "a%E5%BC%A0b%20%E4%B8%89c"},
+        {QStringLiteral("é\U0001F600"), "%C3%A9%F0%9F%98%80"},
+        // A surrogate without its pair is not a character: it goes as "?".
+        {QString(QChar(0xD800)) + u'x', "%3Fx"},
+        {QString(u'x') + QChar(0xDC00), "x%3F"},
     };
     for (const auto& [text, escaped] : cases)
         EXPECT_EQ(QString::fromLatin1(percentEncoded(text)), escaped) << text.toStdString();
@@ -48,6 +58,13 @@ TEST(VKServiceOperationTest, QueryEscapesTextsButWritesOtherValuesPlainly) {
                                 {"unset", Value::null()}};
     EXPECT_EQ(VKServiceOperation::queryString(parameters),
               "requestApi=login.do&userId=42&flag=1&name=a%26b&unset=<null>");
+}
+
+TEST(VKServiceOperationTest, QueryEscapesKeysAsValuesInTheDictionarysOrder) {
+    const Dictionary parameters{
+        {QStringLiteral("名 字"), QStringLiteral("张三")}, {"a=b", "c&d=e"}, {"x", ""}};
+    EXPECT_EQ(VKServiceOperation::queryString(parameters),
+              "%E5%90%8D%20%E5%AD%97=%E5%BC%A0%E4%B8%89&a%3Db=c%26d%3De&x=");
 }
 
 // A number could carry "+" or "e" into the query: it is escaped as its text form is.
@@ -108,6 +125,18 @@ TEST(VKServiceOperationTest, StrictAddressCheck) {
     };
     for (const auto& [address, valid] : cases)
         EXPECT_EQ(VKServiceOperation::isStrictURL(address), valid) << address.toStdString();
+}
+
+// The answer for one address does not leak into the next, however they alternate.
+TEST(VKServiceOperationTest, StrictAddressCheckAnswersEachAddressAnew) {
+    const QString valid = kBase + "login.do";
+    const QString invalid = kBase + "login.do?a=<null>";
+    const std::pair<QString, bool> sequence[] = {
+        {valid, true}, {valid, true}, {invalid, false},       {invalid, false},      {valid, true},
+        {"", false},   {valid, true}, {kBase + "a b", false}, {kBase + "a_b", true},
+    };
+    for (const auto& [address, strict] : sequence)
+        EXPECT_EQ(VKServiceOperation::isStrictURL(address), strict) << address.toStdString();
 }
 
 // A call is made exactly when its whole address passes the strict check, whatever its values.

@@ -120,6 +120,22 @@ TEST_F(LogRoutingTest, LinesGivenAsUtf8AreWrittenAsTheyCameInOrder) {
     EXPECT_TRUE(all[3].endsWith(" info evremote.routingtest: fourth")) << all[3].data();
 }
 
+// A full batch is written without waiting for the window (an hour here), and the rest in order
+// after it.
+TEST_F(LogRoutingTest, AFullBatchIsWrittenBeforeItsWindowHasPassed) {
+    const QByteArray filler(1000, 'x');
+    const qsizetype fullBatch = qsizetype(kLogBatchLimit) / (filler.size() + 80);
+    const int count = int(2 * fullBatch);
+    for (int i = 0; i < count; ++i)
+        kit::logLine(lcRouting(), QtInfoMsg, QByteArray::number(i) + ' ' + filler);
+    EXPECT_GE(awaitLines(fullBatch).size(), fullBatch);
+    flushRoutedLog();
+    const auto all = lines();
+    ASSERT_EQ(all.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(all[i].endsWith(": " + QByteArray::number(i) + ' ' + filler)) << i;
+}
+
 TEST_F(LogRoutingTest, LinesGoBackToTheDefaultOnceStopped) {
     kit::logLine(lcRouting(), QtInfoMsg, "routed");
     stopRoutingLog();
@@ -133,7 +149,7 @@ TEST_F(LogRoutingTest, LinesGoBackToTheDefaultOnceStopped) {
 
 TEST_F(LogRoutingTest, LinesFromOtherThreadsAreAllWrittenWhole) {
     constexpr int kThreads = 4;
-    constexpr int kEach = 3000; // well past the gathering limit
+    constexpr int kEach = 5000; // well past the gathering limit
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
