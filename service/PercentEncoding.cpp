@@ -2,10 +2,22 @@
 
 #include <QUrl>
 
-QByteArray percentEncoded(QStringView text, QByteArrayView keep) {
-    return QUrl::toPercentEncoding(text.toString(), keep.toByteArray());
+#include <algorithm>
+
+QByteArray percentEncoded(const QString& text, const QByteArray& keep) {
+    return QUrl::toPercentEncoding(text, keep);
 }
 
-void appendPercentEncoded(QByteArray& out, QStringView text, QByteArrayView keep) {
-    out += percentEncoded(text, keep);
+void appendPercentEncoded(QByteArray& out, const QString& text, const QByteArray& keep) {
+    // Most keys and values of a call are made of unreserved characters only: they go as they are.
+    const auto isUnreserved = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'-' || c == u'.' || c == u'_' || c == u'~';
+    };
+    if (!std::all_of(text.begin(), text.end(), isUnreserved)) {
+        out += percentEncoded(text, keep);
+        return;
+    }
+    for (const QChar c : text)
+        out += char(c.unicode());
 }
