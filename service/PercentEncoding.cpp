@@ -18,6 +18,8 @@ void appendPercentEncoded(QByteArray& out, const QString& text, const QByteArray
         out += percentEncoded(text, keep);
         return;
     }
-    for (const QChar c : text)
-        out += char(c.unicode());
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    std::transform(text.begin(), text.end(), out.data() + at,
+                   [](QChar c) { return char(c.unicode()); });
 }
