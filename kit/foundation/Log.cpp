@@ -82,11 +82,20 @@ void setLogWriter(LogWriter writer) {
 void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView label,
              QByteArrayView text) {
     if (const LogWriter writer = g_writer) {
-        writer(type, category.categoryName(), label, text);
+        writer(type, category.categoryName(), label, text, nullptr);
         return;
     }
     const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
     qt_message_output(type, context, QString::fromUtf8(label) + QString::fromUtf8(text));
+}
+
+void logMaskedJson(const QLoggingCategory& category, QtMsgType type, QByteArrayView label,
+                   const Value& value) {
+    if (const LogWriter writer = g_writer) {
+        writer(type, category.categoryName(), label, {}, &value);
+        return;
+    }
+    logLine(category, type, label, maskedJson(value));
 }
 
 QString maskPasswords(const QString& text) {
