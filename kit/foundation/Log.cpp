@@ -102,17 +102,18 @@ QString maskPasswords(const QString& text) {
     if (!namesPassword(text))
         return text;
     static const auto options = QRegularExpression::CaseInsensitiveOption;
+    // One set per thread: the log's writer thread masks too.
     // JSON: "…password…": "value" or a bare value (number, true, …).
-    static const QRegularExpression json(
+    thread_local const QRegularExpression json(
         QStringLiteral(R"re(("[^"]*password[^"]*"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re"),
         options);
     // Description: …password… = value;  or "…password…" = "value";
-    static const QRegularExpression description(
+    thread_local const QRegularExpression description(
         QStringLiteral(
             R"re(("?[\w.\-]*password[\w.\-]*"?\s*=\s*)("(?:[^"\\]|\\.)*"|[^;\n]*)(;))re"),
         options);
     // Query string: …password…=value up to & or the end.
-    static const QRegularExpression query(
+    thread_local const QRegularExpression query(
         QStringLiteral(R"re(((?:^|[?&\s])[\w.\-%]*password[\w.\-%]*=)([^&\s#;]*))re"), options);
 
     QString out = text;
