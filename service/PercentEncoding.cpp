@@ -5,7 +5,9 @@
 #include <algorithm>
 
 QByteArray percentEncoded(const QString& text, const QByteArray& keep) {
-    return QUrl::toPercentEncoding(text, keep);
+    QByteArray out;
+    appendPercentEncoded(out, text, keep);
+    return out;
 }
 
 void appendPercentEncoded(QByteArray& out, const QString& text, const QByteArray& keep) {
@@ -15,7 +17,7 @@ void appendPercentEncoded(QByteArray& out, const QString& text, const QByteArray
                c == u'-' || c == u'.' || c == u'_' || c == u'~';
     };
     if (!std::all_of(text.begin(), text.end(), isUnreserved)) {
-        out += percentEncoded(text, keep);
+        out += QUrl::toPercentEncoding(text, keep);
         return;
     }
     const qsizetype at = out.size();

@@ -174,13 +174,21 @@ WireReply maskedStop(const Call&) {
     return typed(kMaskedMessage, outcome(1, kSuccess, std::move(result)));
 }
 
-WireReply summaryById(const Call& c) {
+// What the world tells of one of the caller's vehicles ("vehicleCtxtInfo.autoID"), as a typed
+// result: not logged in, not found, or the vehicle's fields.
+using VehicleLookup = std::optional<JsonObject> (SimWorld::*)(const std::string& userName,
+                                                              const std::string& autoID);
+WireReply ownVehicle(const Call& c, int objectType, VehicleLookup lookup) {
     if (!c.loggedIn)
-        return typed(kVehicleSummary, outcome(2, kNotLoggedIn));
-    auto summary = c.world.summary(c.user, param(c.r, "vehicleCtxtInfo.autoID"));
-    if (!summary)
-        return typed(kVehicleSummary, outcome(2, kNotFound));
-    return typed(kVehicleSummary, outcome(1, kSuccess, std::move(*summary)));
+        return typed(objectType, outcome(2, kNotLoggedIn));
+    auto fields = (c.world.*lookup)(c.user, param(c.r, "vehicleCtxtInfo.autoID"));
+    if (!fields)
+        return typed(objectType, outcome(2, kNotFound));
+    return typed(objectType, outcome(1, kSuccess, std::move(*fields)));
+}
+
+WireReply summaryById(const Call& c) {
+    return ownVehicle(c, kVehicleSummary, &SimWorld::summary);
 }
 
 WireReply summariesLikeLicense(const Call& c) {
@@ -210,12 +218,7 @@ WireReply summariesLikeLicense(const Call& c) {
 }
 
 WireReply latestReport(const Call& c) {
-    if (!c.loggedIn)
-        return typed(kLatestReport, outcome(2, kNotLoggedIn));
-    auto report = c.world.latestReport(c.user, param(c.r, "vehicleCtxtInfo.autoID"));
-    if (!report)
-        return typed(kLatestReport, outcome(2, kNotFound));
-    return typed(kLatestReport, outcome(1, kSuccess, std::move(*report)));
+    return ownVehicle(c, kLatestReport, &SimWorld::latestReport);
 }
 
 WireReply changePassword(const Call& c) {

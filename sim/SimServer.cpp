@@ -16,8 +16,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <map>
-#include <set>
 #include <string_view>
 
 namespace sim {

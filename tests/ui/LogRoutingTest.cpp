@@ -69,6 +69,13 @@ protected:
         return lines();
     }
 
+    // Waits for a forked child, which must have exited with status 0.
+    static void expectExitedWell(pid_t child) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -207,9 +214,7 @@ TEST_F(LogRoutingTest, TheLastLinesReachTheFileWhenTheProcessExits) {
         qCDebug(lcRouting) << "last words";
         std::exit(0); // no event loop turns again
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(expectExitedWell(child));
     const auto all = lines();
     ASSERT_EQ(all.size(), 1);
     EXPECT_TRUE(all[0].endsWith(": last words"));
@@ -233,9 +238,7 @@ TEST_F(LogRoutingTest, ADyingProcessKeepsTheLinesOfPassedWindows) {
         const bool second = awaitLines(3).size() == 3;
         _exit(first && second ? 0 : 1); // no exit routines run
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(expectExitedWell(child));
     const auto all = lines();
     ASSERT_EQ(all.size(), 3);
     EXPECT_TRUE(all[1].endsWith(": kept"));
