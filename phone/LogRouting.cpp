@@ -17,8 +17,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -86,10 +84,8 @@ public:
         m_window = window;
     }
 
-    // Gathers "<time> <level> <category>: <label><text>"; with masked set, the text is that
-    // value's masked JSON, made when the line is written.
-    void add(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text,
-             const kit::Value* masked) {
+    // Gathers "<time> <level> <category>: <label><text>".
+    void add(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text) {
         const bool urgent = type != QtDebugMsg && type != QtInfoMsg;
         {
             std::lock_guard lock(m_mutex);
@@ -98,8 +94,6 @@ public:
             m_pending.append(levelName(type)).append(" ");
             m_pending.append(category ? category : "default").append(": ");
             m_pending.append(label.data(), size_t(label.size()));
-            if (masked)
-                m_maskedPending.emplace_back(m_pending.size(), *masked);
             m_pending.append(text.data(), size_t(text.size())).append("\n");
             if (batchStarts) {
                 ++m_batchesStarted;
@@ -146,30 +140,16 @@ private:
 
     bool isFull() const { return m_pending.size() >= kLogBatchLimit; }
 
-    // Takes the gathered lines and writes them, with the masked JSON of their values made now;
-    // the caller holds m_fileMutex, so batches reach the file in the order they were taken.
+    // Takes the gathered lines and writes them; the caller holds m_fileMutex, so batches reach
+    // the file in the order they were taken.
     void writeGathered() {
         {
             std::lock_guard lock(m_mutex);
             if (m_pending.empty() || !m_file)
                 return;
             std::swap(m_pending, m_batch);
-            std::swap(m_maskedPending, m_maskedBatch);
         }
         const QScopedValueRollback writing(t_writing, true);
-        if (!m_maskedBatch.empty()) {
-            std::string whole;
-            size_t from = 0;
-            for (const auto& [at, value] : m_maskedBatch) {
-                const QByteArray json = kit::maskedJson(value);
-                whole.append(m_batch, from, at - from)
-                    .append(json.constData(), size_t(json.size()));
-                from = at;
-            }
-            whole.append(m_batch, from);
-            m_batch.swap(whole);
-            m_maskedBatch.clear();
-        }
         m_file->write(m_batch.data(), qint64(m_batch.size()));
         m_batch.clear();
     }
@@ -196,22 +176,16 @@ private:
     std::unique_ptr<std::condition_variable> m_wake = std::make_unique<std::condition_variable>();
     std::unique_ptr<QFile> m_file;
     std::string m_pending;
-    // The lines whose text is a value's masked JSON: where in m_pending it goes, and the value.
-    std::vector<std::pair<size_t, kit::Value>> m_maskedPending;
     std::string m_batch; // being written, under m_fileMutex
-    std::vector<std::pair<size_t, kit::Value>> m_maskedBatch;
     std::chrono::milliseconds m_window{kDefaultLogWindow};
     quint64 m_batchesStarted = 0;
     bool m_writerRunning = false;
 };
 
 // Every line, whether it came as UTF-8 (kit::logLine) or as text through Qt's message handler.
-void writeBytes(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text,
-                const kit::Value* masked) {
+void writeBytes(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text) {
     const auto toConsole = [&] {
-        const QByteArray line =
-            label.toByteArray() + (masked ? kit::maskedJson(*masked) : text.toByteArray());
-        std::fprintf(stderr, "%s\n", line.constData());
+        std::fprintf(stderr, "%s\n", (label.toByteArray() + text.toByteArray()).constData());
     };
     if (t_writing) {
         toConsole();
@@ -219,14 +193,14 @@ void writeBytes(QtMsgType type, const char* category, QByteArrayView label, QByt
     }
     {
         const QScopedValueRollback writing(t_writing, true);
-        LogFile::shared().add(type, category, label, text, masked);
+        LogFile::shared().add(type, category, label, text);
     }
     if (type != QtDebugMsg && type != QtInfoMsg)
         toConsole();
 }
 
 void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    writeBytes(type, context.category, {}, message.toUtf8(), nullptr);
+    writeBytes(type, context.category, {}, message.toUtf8());
 }
 
 } // namespace

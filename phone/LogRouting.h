@@ -16,8 +16,7 @@
 // (by that thread too), at once for a warning or worse, on flushRoutedLog and when the
 // application or the process ends. Many requests' lines then cost one write, and even a log as
 // busy as a benchmark's a few writes a second; a crash loses at most the last window's debug and
-// info lines. Lines logged as UTF-8 (kit::logLine) are written as they are; the masked JSON of a
-// value logged with kit::logMaskedJson is made when its batch is written.
+// info lines. Lines logged as UTF-8 (kit::logLine) are written as they are.
 constexpr std::chrono::milliseconds kDefaultLogWindow{200};
 constexpr size_t kLogBatchLimit = 1024 * 1024;
 bool routeLogToFile(const QString& path, std::chrono::milliseconds window = kDefaultLogWindow);

@@ -42,13 +42,6 @@ template <typename MakeText> void logLine(const char* label, MakeText makeText) 
     kit::logLine(lcService(), QtInfoMsg, label, makeText());
 }
 
-// A line of the dispatcher's log whose text is value's masked JSON, made by the log's writer.
-template <typename MakeValue> void logMasked(const char* label, MakeValue makeValue) {
-    if (!lcService().isInfoEnabled())
-        return;
-    kit::logMaskedJson(lcService(), QtInfoMsg, label, makeValue());
-}
-
 // The answer for the log, every password value masked: the body as it came when it decoded,
 // fits on one line and names no password; the decoded answer as compact JSON otherwise;
 // "(null)" when it did not decode.
@@ -196,7 +189,8 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
     const std::vector<VKBaseRequestModel::Property> properties = record.properties();
     const RecordLayout& layout = recordLayout(record, properties);
     const QString date = callDate();
-    logMasked("request:", [&] { return propertyDictionary(layout, properties, date); });
+    logLine("request:",
+            [&] { return kit::maskedJson(propertyDictionary(layout, properties, date)); });
 
     kit::Dictionary parameters;
     parameters.reserve(qsizetype(layout.wire.size()));
@@ -204,15 +198,16 @@ void VKRequest::requestWithParamter(const VKBaseRequestModel& record, std::nullp
         parameters.insert(key, slot < qsizetype(properties.size())
                                    ? valueOrNull(*properties[size_t(slot)].value)
                                    : kit::Value(date));
-    const kit::Value logged = lcService().isInfoEnabled() ? kit::Value(parameters) : kit::Value();
-    logMasked("mParam:", [&] { return logged; });
+    const QByteArray json =
+        lcService().isInfoEnabled() ? kit::maskedJson(parameters) : QByteArray();
+    logLine("mParam:", [&] { return json; });
 
     const QString path = parameters.value(u"requestApi").description();
     const QString address = VKServiceBaseURL() + path;
     const kit::Value requetType = record.requetType();
     const QString method =
         requetType.isNothing() || requetType.isNull() ? QString() : requetType.description();
-    logMasked("mParam:", [&] { return logged; });
+    logLine("mParam:", [&] { return json; });
 
     if (!isWellFormedActionPath(path)) {
         failLater(std::move(requestFaile),

@@ -82,27 +82,18 @@ void setLogWriter(LogWriter writer) {
 void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView label,
              QByteArrayView text) {
     if (const LogWriter writer = g_writer) {
-        writer(type, category.categoryName(), label, text, nullptr);
+        writer(type, category.categoryName(), label, text);
         return;
     }
     const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
     qt_message_output(type, context, QString::fromUtf8(label) + QString::fromUtf8(text));
 }
 
-void logMaskedJson(const QLoggingCategory& category, QtMsgType type, QByteArrayView label,
-                   const Value& value) {
-    if (const LogWriter writer = g_writer) {
-        writer(type, category.categoryName(), label, {}, &value);
-        return;
-    }
-    logLine(category, type, label, maskedJson(value));
-}
-
 QString maskPasswords(const QString& text) {
     if (!namesPassword(text))
         return text;
     static const auto options = QRegularExpression::CaseInsensitiveOption;
-    // One set per thread: the log's writer thread masks too.
+    // One set per thread: lines may be logged from any thread.
     // JSON: "…password…": "value" or a bare value (number, true, …).
     thread_local const QRegularExpression json(
         QStringLiteral(R"re(("[^"]*password[^"]*"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re"),

@@ -26,13 +26,11 @@ QString maskPasswords(const QString& text);
 // walk over the value without a masked copy first.
 QByteArray maskedJson(const Value& value);
 
-// Where lines written with logLine and logMaskedJson go, as they are (UTF-8, the label and then
-// the text) with their level and category's name: a log file takes them without the round trip
-// through Qt's message handler, which takes text. With masked set, the text is that value's
-// maskedJson, still to be made: the writer may make it later, on a thread of its own (a Value is
-// never changed once made, so it may be read there while its copies are used here).
+// Where lines written with logLine go, as they are (UTF-8, the label and then the text) with their
+// level and category's name: a log file takes them without the round trip through Qt's message
+// handler, which takes text.
 using LogWriter = void (*)(QtMsgType type, const char* category, QByteArrayView label,
-                           QByteArrayView text, const Value* masked);
+                           QByteArrayView text);
 // nullptr gives the lines back to Qt's message handler (the default).
 void setLogWriter(LogWriter writer);
 // One line of category at level type, given as UTF-8: label and text one after the other (so a
@@ -43,9 +41,5 @@ void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView la
 inline void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView line) {
     logLine(category, type, {}, line);
 }
-// The same with value's maskedJson as the text, made where the line is written: the caller does
-// not wait for it when a writer is set.
-void logMaskedJson(const QLoggingCategory& category, QtMsgType type, QByteArrayView label,
-                   const Value& value);
 
 } // namespace kit

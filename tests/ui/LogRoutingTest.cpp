@@ -127,31 +127,6 @@ TEST_F(LogRoutingTest, LinesGivenAsUtf8AreWrittenAsTheyCameInOrder) {
     EXPECT_TRUE(all[3].endsWith(" info evremote.routingtest: fourth")) << all[3].data();
 }
 
-// A value's masked JSON is made when its batch is written, yet stands where the line was given,
-// masked; the caller's value may be gone by then.
-TEST_F(LogRoutingTest, MaskedValuesAreWrittenMaskedWhereTheyWereGiven) {
-    kit::logLine(lcRouting(), QtInfoMsg, "first");
-    {
-        const kit::Value value(kit::Dictionary{{"name", QStringLiteral("张三")},
-                                               {"userPassword", "s3cret"},
-                                               {"query", "a=1&userPassword=s3cret"}});
-        kit::logMaskedJson(lcRouting(), QtInfoMsg, "request:", value);
-    }
-    kit::logMaskedJson(lcRouting(), QtInfoMsg, "list:", kit::Value(kit::List{1, "two"}));
-    kit::logLine(lcRouting(), QtInfoMsg, "last");
-    flushRoutedLog();
-    const auto all = lines();
-    ASSERT_EQ(all.size(), 4);
-    const QByteArray prefix = " info evremote.routingtest: ";
-    EXPECT_TRUE(all[0].endsWith(prefix + "first")) << all[0].data();
-    EXPECT_TRUE(all[1].endsWith(
-        prefix +
-        R"(request:{"name":"张三","userPassword":"******","query":"a=1&userPassword=******"})"))
-        << all[1].data();
-    EXPECT_TRUE(all[2].endsWith(prefix + R"(list:[1,"two"])")) << all[2].data();
-    EXPECT_TRUE(all[3].endsWith(prefix + "last")) << all[3].data();
-}
-
 // A full batch is written without waiting for the window (an hour here), and the rest in order
 // after it.
 TEST_F(LogRoutingTest, AFullBatchIsWrittenBeforeItsWindowHasPassed) {
