@@ -44,4 +44,9 @@ void NotificationCenter::post(const QString& name, Value object, Value userInfo)
     }
 }
 
+int NotificationCenter::observerCount() const {
+    return int(std::count_if(m_entries.begin(), m_entries.end(),
+                             [](const Entry& e) { return !e.owner.expired(); }));
+}
+
 } // namespace kit

@@ -35,6 +35,9 @@ public:
 
     void post(const QString& name, Value object = {}, Value userInfo = {});
 
+    // How many observations have an owner that is still alive.
+    int observerCount() const;
+
 private:
     struct Entry {
         std::uint64_t id;

@@ -1,12 +1,19 @@
 #include "kit/foundation/Timer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kit {
 
 namespace {
 constexpr double kMinimumInterval = 0.0001;
+
+// The valid timers, so that a clock's can be found when it ends. Main thread only.
+std::vector<Timer*>& validTimers() {
+    static std::vector<Timer*> timers;
+    return timers;
 }
+} // namespace
 
 std::shared_ptr<Timer> Timer::scheduled(double intervalSeconds, Repeats repeats,
                                         std::function<void()> onFire,
@@ -14,6 +21,7 @@ std::shared_ptr<Timer> Timer::scheduled(double intervalSeconds, Repeats repeats,
     std::shared_ptr<Timer> timer(
         new Timer(intervalSeconds, repeats, std::move(onFire), std::move(target)));
     timer->m_self = timer;
+    validTimers().push_back(timer.get());
     timer->arm();
     return timer;
 }
@@ -24,6 +32,7 @@ Timer::Timer(double interval, Repeats repeats, std::function<void()> onFire,
       m_onFire(std::move(onFire)), m_target(std::move(target)) {}
 
 Timer::~Timer() {
+    std::erase(validTimers(), this);
     if (auto clock = m_clock.lock(); clock && m_task)
         clock->cancel(m_task);
 }
@@ -55,10 +64,20 @@ void Timer::fire() {
         invalidate();
 }
 
+void Timer::invalidateAll(const Clock& clock) {
+    std::vector<std::shared_ptr<Timer>> ending;
+    for (Timer* timer : validTimers())
+        if (timer->m_clock.lock().get() == &clock)
+            ending.push_back(timer->shared_from_this());
+    for (const auto& timer : ending)
+        timer->invalidate();
+}
+
 void Timer::invalidate() {
     if (!m_valid)
         return;
     m_valid = false;
+    std::erase(validTimers(), this);
     if (auto clock = m_clock.lock(); clock && m_task)
         clock->cancel(m_task);
     m_task = 0;

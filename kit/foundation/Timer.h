@@ -20,6 +20,10 @@ public:
                                             std::shared_ptr<void> target = {});
     ~Timer();
 
+    // Invalidates every timer whose firings run on clock: a run loop that ends takes its timers
+    // with it (a test ending its manual clock).
+    static void invalidateAll(const Clock& clock);
+
     void invalidate();
     bool isValid() const { return m_valid; }
     double interval() const { return m_interval; }

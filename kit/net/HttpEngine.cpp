@@ -501,7 +501,7 @@ int HttpEngine::maxConcurrent() const {
     return m_impl->limit();
 }
 int HttpEngine::runningCount() const {
-    return int(m_impl->running.size());
+    return int(m_impl->running.size() + m_impl->deferred.size());
 }
 int HttpEngine::waitingCount() const {
     return int(m_impl->waiting.size());

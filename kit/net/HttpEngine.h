@@ -30,6 +30,8 @@ public:
     void setCellular(bool cellular);
     int maxConcurrent() const;
 
+    // Operations started whose handler has not run yet (a finished transfer counts until its
+    // handler has run), and operations waiting for a slot.
     int runningCount() const;
     int waitingCount() const;
 

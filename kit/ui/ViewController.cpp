@@ -17,11 +17,22 @@ std::shared_ptr<ViewController> outermost(std::shared_ptr<ViewController> contro
 
 } // namespace
 
-ViewController::ViewController() = default;
+namespace {
+int g_liveControllers = 0;
+}
+
+ViewController::ViewController() {
+    ++g_liveControllers;
+}
 
 ViewController::~ViewController() {
+    --g_liveControllers;
     if (m_presented)
         m_presented->m_presenting.reset();
+}
+
+int ViewController::liveCount() {
+    return g_liveControllers;
 }
 
 QWidget* ViewController::view() {

@@ -35,6 +35,9 @@ public:
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
+    // How many controllers exist in the process (made and not yet destroyed).
+    static int liveCount();
+
     // The view, loaded on first use: loadView(), then viewDidLoad().
     QWidget* view();
     bool isViewLoaded() const { return bool(m_view); }

@@ -98,3 +98,29 @@ TEST_F(TimerTest, ManualClockMovesWallTimeAndCancelsTasks) {
     EXPECT_EQ(start.secsTo(kit::Clock::current().now()), 90);
     EXPECT_DOUBLE_EQ(kit::Clock::current().monotonic(), 90.0);
 }
+
+TEST_F(TimerTest, EndingAClockEndsItsTimersOnlyAndWhatTheyHold) {
+    auto target = std::make_shared<Target>();
+    std::weak_ptr<Target> watch = target;
+    std::weak_ptr<Timer> mine = Timer::scheduled(
+        10.0, Repeats::Yes, [raw = target.get()] { ++raw->fired; }, target);
+    target.reset();
+
+    // A timer of another run loop (the current one from here on), which must go on.
+    auto otherClock = std::make_shared<kit::ManualClock>();
+    auto previous = kit::Clock::currentShared();
+    kit::Clock::setCurrent(otherClock);
+    int otherFired = 0;
+    auto other = Timer::scheduled(1.0, Repeats::Yes, [&] { ++otherFired; });
+
+    Timer::invalidateAll(clock());
+    EXPECT_TRUE(mine.expired());
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(clock().pendingTasks(), 0u);
+
+    ASSERT_TRUE(other->isValid());
+    otherClock->advance(2);
+    EXPECT_EQ(otherFired, 2);
+    other->invalidate();
+    kit::Clock::setCurrent(previous);
+}
