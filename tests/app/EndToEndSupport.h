@@ -10,7 +10,6 @@
 #include "tests/support/SimProcess.h"
 
 #include "app/AppEntry.h"
-#include "app/KJContactViewController.h"
 #include "app/KJMainViewController.h"
 #include "phone/ScriptRunner.h"
 
@@ -134,11 +133,14 @@ protected:
         evremoteInitResources();
     }
 
+    void SetUp() override { m_screens.emplace(); }
+
     // The session's requests end while evremote-sim still answers, so that no answer (nor its
-    // alert) reaches the next test; the session's timers go with its clock.
+    // alert) reaches the next test. The session's run loop ends with it: its timers (a find-car
+    // screen's refresh, a reply poll) go, and with them the screens they hold.
     void TearDown() override {
         EXPECT_TRUE(pumpUntil(engineIdle)) << "a request of the session is still running";
-        endFindCarRefreshes();
+        kit::Timer::invalidateAll(kit::Clock::current());
         m_root.reset();
         resetAppSeams();
         m_delegate.reset();
@@ -147,19 +149,7 @@ protected:
         kit::AlertView::dismissAll();
         m_sim.reset();
         kit::Clock::setCurrent(nullptr);
-    }
-
-    // A find-car screen's refresh runs for the life of the process and holds its screen: the
-    // session's containers end theirs, or the screen, its map and the clock they were scheduled
-    // on would outlive the test.
-    void endFindCarRefreshes() {
-        if (!m_root)
-            return;
-        for (const auto& screen : m_root->viewControllers())
-            if (auto main = std::dynamic_pointer_cast<KJMainViewController>(screen))
-                if (const auto& contact = main->contactVC())
-                    if (auto timer = contact->refreshTimer())
-                        timer->invalidate();
+        EXPECT_TRUE(m_screens->allEnded());
     }
 
     // Starts evremote-sim on a free port and points the dispatcher at it, gives the application
@@ -228,6 +218,7 @@ private:
         return ::testing::AssertionFailure() << end.second.toStdString();
     }
 
+    std::optional<ScreenCount> m_screens;
     std::unique_ptr<SimProcess> m_sim;
     QTemporaryDir m_data;
     std::shared_ptr<kit::ApplicationDelegate> m_delegate;

@@ -25,6 +25,7 @@
 #include "kit/components/ProgressHud.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Preferences.h"
+#include "kit/foundation/Timer.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Font.h"
@@ -44,6 +45,7 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -176,6 +178,7 @@ protected:
     }
 
     void SetUp() override {
+        m_screens.emplace();
         kit::Clock::setCurrent(std::make_shared<UnpausedClock>());
         std::string error;
         testing_support::SimProcess::Options simOptions;
@@ -202,10 +205,12 @@ protected:
     }
 
     // The row's requests end while evremote-sim still answers, so that no answer (nor its
-    // alert) reaches the next row.
+    // alert) reaches the next row; the row's run loop ends with it, its timers and the screens
+    // they hold with it.
     void TearDown() override {
         EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
             << "a request of the row is still running";
+        kit::Timer::invalidateAll(kit::Clock::current());
         kit::Application::shared().terminate();
         m_root.reset();
         testing_support::resetAppSeams();
@@ -215,6 +220,7 @@ protected:
         kit::AlertView::dismissAll();
         m_sim.reset();
         kit::Clock::setCurrent(nullptr);
+        EXPECT_TRUE(m_screens->allEnded());
     }
 
     std::shared_ptr<KJMainViewController> container() const {
@@ -592,6 +598,7 @@ protected:
         };
     }
 
+    std::optional<testing_support::ScreenCount> m_screens;
     QTemporaryDir m_data;
     std::unique_ptr<testing_support::SimProcess> m_sim;
     std::shared_ptr<kit::ApplicationDelegate> m_delegate;

@@ -49,11 +49,6 @@ protected:
         kit::LocationService::setCompassHeading(0.0);
     }
     void TearDown() override {
-        // The live screens' refresh runs for the life of the process; a test ends it here.
-        for (const auto& weak : m_live)
-            if (auto screen = weak.lock())
-                if (auto timer = screen->refreshTimer())
-                    timer->invalidate();
         FindCarMap::reset();
         AppFixture::TearDown();
     }
@@ -63,7 +58,6 @@ protected:
             instantiate<KJContactViewController>(QStringLiteral("KJContactViewController"));
         EXPECT_TRUE(screen);
         screen->view();
-        m_live.push_back(screen);
         return screen;
     }
     std::shared_ptr<KJDemoContactViewController> loadDemo() {
@@ -103,8 +97,6 @@ protected:
                 found.push_back(alert);
         return found;
     }
-
-    std::vector<std::weak_ptr<KJContactViewController>> m_live;
 };
 
 // Loading: the refresh, a new shared map view (the screen's view, the phone's position shown,

@@ -24,7 +24,8 @@
 // tests/support/Seams.h). TearDown first releases the server's delayed answers and waits until
 // the HTTP engine is idle, so that no answer of a test (nor its alert) reaches the next one; it
 // then lets pending removals and animations end on the test's clock, waits for the engine again
-// and leaves no alert.
+// and leaves no alert; once the test's run loop has ended, no screen of the test may be alive
+// (tests/support/ScreenCount.h).
 //
 //     class LoginScreenTest : public testing_support::AppFixture {};
 //     TEST_F(LoginScreenTest, ...) {
@@ -35,6 +36,7 @@
 //     }
 
 #include "tests/support/FoundationFixture.h"
+#include "tests/support/ScreenCount.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/Seams.h"
 
@@ -62,6 +64,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace testing_support {
@@ -89,6 +92,7 @@ protected:
 
     void SetUp() override {
         FoundationFixture::SetUp();
+        m_screens.emplace();
         evremoteInitResources();
         resetAppSeams();
 
@@ -124,6 +128,12 @@ protected:
         m_delegate.reset();
         m_server.reset();
         FoundationFixture::TearDown();
+    }
+    // The derived fixture's objects have gone: no screen of the test may be left.
+    ~AppFixture() override {
+        if (m_screens) {
+            EXPECT_TRUE(m_screens->allEnded());
+        }
     }
 
     // The application's delegate, installed on the shared application.
@@ -207,6 +217,7 @@ protected:
     }
 
 private:
+    std::optional<ScreenCount> m_screens;
     std::unique_ptr<ScriptedServer> m_server;
     std::shared_ptr<KJAppDelegate> m_delegate;
     std::vector<RecordedAlert> m_alerts;

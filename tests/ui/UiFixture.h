@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/FoundationFixture.h"
+#include "tests/support/ScreenCount.h"
 #include "tests/support/Seams.h"
 
 #include "kit/ui/Window.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <optional>
 #include <ostream>
 
 // Texts in test messages and failures.
@@ -24,6 +26,7 @@ class UiFixture : public testing_support::FoundationFixture {
 protected:
     void SetUp() override {
         FoundationFixture::SetUp();
+        m_screens.emplace();
         testing_support::resetUiSeams();
     }
 
@@ -31,6 +34,12 @@ protected:
         testing_support::resetUiSeams();
         clock().advance(10); // lets pending removals run before the clock goes
         FoundationFixture::TearDown();
+    }
+    // The derived fixture's objects have gone: no screen of the test may be left.
+    ~UiFixture() override {
+        if (m_screens) {
+            EXPECT_TRUE(m_screens->allEnded());
+        }
     }
 
     kit::Window& window() { return kit::Window::main(); }
@@ -42,4 +51,7 @@ protected:
                 return w;
         return nullptr;
     }
+
+private:
+    std::optional<testing_support::ScreenCount> m_screens;
 };
