@@ -49,7 +49,7 @@ protected:
     // The one command request the server saw (after waiting for it).
     testing_support::RecordedRequest command() {
         EXPECT_TRUE(waitUntil([&] { return server().requestCount() >= 1; }));
-        testing_support::pumpFor(std::chrono::milliseconds(50));
+        EXPECT_TRUE(waitUntil(testing_support::engineIdle));
         EXPECT_EQ(server().requestCount(), 1);
         return server().lastRequest();
     }
@@ -141,7 +141,7 @@ TEST_P(PickTest, SendsItsCommandAndFlipsAtOnce) {
     EXPECT_EQ(charge->lable1()->text(), kStarted);
     EXPECT_EQ(charge->chagestatus(), c.after ? QString::fromLatin1(c.after) : QString());
     if (c.delay && !*c.delay) {
-        testing_support::pumpFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(waitUntil(testing_support::engineIdle));
         EXPECT_EQ(server().requestCount(), 0);
         EXPECT_EQ(charge->canelORyes(), QStringLiteral("1"));
         return;
@@ -234,7 +234,7 @@ TEST_P(ButtonTest, ActsOnTheScreensState) {
     if (c.stopSent) {
         EXPECT_EQ(command().path, servicePath("smsctrl/v1/stpac/10001/123"));
     } else {
-        testing_support::pumpFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(waitUntil(testing_support::engineIdle));
         EXPECT_EQ(server().requestCount(), 0);
     }
 }

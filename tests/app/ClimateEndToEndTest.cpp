@@ -14,6 +14,7 @@
 #include "app/KJSettingsViewController.h"
 
 #include "kit/components/DatePicker.h"
+#include "kit/components/PickerWheel.h"
 #include "kit/foundation/Preferences.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -47,7 +48,7 @@ protected:
 
     // Drags a wheel of the picker by rows rows (positive turns to later values) the way a finger
     // does, and waits until it rests.
-    static void dragWheel(QWidget* wheel, int rows) {
+    static void dragWheel(kit::PickerWheel* wheel, int rows) {
         const QPointF start(wheel->width() / 2.0, wheel->height() / 2.0);
         const auto send = [wheel](QEvent::Type type, QPointF at) {
             QMouseEvent event(type, at, wheel->mapToGlobal(at), Qt::LeftButton,
@@ -64,7 +65,7 @@ protected:
         testing_support::pumpFor(200ms); // held still: no fling
         send(QEvent::MouseMove, start + QPointF(0, dy));
         send(QEvent::MouseButtonRelease, start + QPointF(0, dy));
-        testing_support::pumpFor(1200ms);
+        EXPECT_TRUE(testing_support::pumpUntil([wheel] { return !wheel->isMoving(); }));
     }
 };
 
@@ -115,7 +116,9 @@ expect 打开空调
     EXPECT_FALSE(main->climateVC()->img()->isHidden());
     ASSERT_TRUE(reportShows(KJPreferenceKey::airControllerStatus, "0"));
 
-    // The low-charge warning over the popup (a state of charge of 12 %), then "取消操作".
+    // The low-charge warning over the popup (a state of charge of 12 %), then "取消操作". No
+    // report is on its way that could store another state of charge meanwhile.
+    ASSERT_TRUE(testing_support::pumpUntil(testing_support::engineIdle));
     kit::Preferences::standard().setObject(QStringLiteral("24"), KJPreferenceKey::soc);
     ASSERT_TRUE(runSteps(QStringLiteral(R"(
 tap climateTab
@@ -147,9 +150,9 @@ wait 0.3
     auto picker =
         std::dynamic_pointer_cast<kit::DatePicker>(main->settingVC()->presentedViewController());
     ASSERT_TRUE(picker);
-    QWidget* hours = nullptr;
-    for (QWidget* w : kit::Window::main().findChildren<QWidget*>(QStringLiteral("hourWheel")))
-        hours = w;
+    kit::PickerWheel* hours = nullptr;
+    for (auto* w : kit::Window::main().findChildren<QWidget*>(QStringLiteral("hourWheel")))
+        hours = dynamic_cast<kit::PickerWheel*>(w);
     ASSERT_TRUE(hours);
     const int openedHour = picker->value(kit::DatePicker::Wheel::Hour);
     const int rows = openedHour <= 20 ? 3 : -3;

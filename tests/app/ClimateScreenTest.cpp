@@ -248,7 +248,8 @@ TEST_F(ClimateScreenTest, OnOffButtonAndPopupPicksOnTheWire) {
     const int before = server().requestCount();
     climate->climateTable()->selectRow({0, 0});
     EXPECT_FALSE(kit::ModalPopup::shared().isShowing());
-    testing_support::pumpFor(std::chrono::milliseconds(200));
+    clock().runPending();
+    EXPECT_TRUE(waitUntil(testing_support::engineIdle));
     EXPECT_EQ(server().requestCount(), before);
 
     button(*climate, KJClimateViewController::kOnOffTag)->tap();

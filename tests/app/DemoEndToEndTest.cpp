@@ -49,8 +49,7 @@ TEST_P(DemoEndToEndTest, EveryDemonstrationTabFromTheStartScreen) {
     demo->back();
     demo.reset();
     ASSERT_TRUE(testing_support::pumpUntil([&] { return m_root->viewControllers().size() == 1; }));
-    testing_support::pumpFor(std::chrono::milliseconds(500));
-    EXPECT_TRUE(m_root->navigationBar()->isHidden());
+    EXPECT_TRUE(testing_support::pumpUntil([&] { return m_root->navigationBar()->isHidden(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenModes, DemoEndToEndTest, DemoEndToEndTest::modes(),

@@ -65,9 +65,7 @@ protected:
     // Waits until path got count requests and the answers were handled.
     bool waitForRequests(const QByteArray& path, std::size_t count) {
         const bool arrived = waitUntil([&] { return requestsTo(path).size() >= count; });
-        testing_support::pumpFor(std::chrono::milliseconds(100));
-        clock().runPending();
-        return arrived;
+        return waitUntil(testing_support::engineIdle) && arrived;
     }
 
     std::shared_ptr<KJDemoViewController> m_demo;
@@ -200,7 +198,7 @@ TEST_F(DemoPreheatScreenTest, DelayPopupRightAfterLoadAndItsPicksSendNothing) {
         settle();
         EXPECT_TRUE(kit::ModalPopup::shared().isShowing());
     }
-    testing_support::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(waitUntil(testing_support::engineIdle));
     EXPECT_EQ(server().requestCount(), 0);
     EXPECT_TRUE(screen->chagestatus().isNull());
 }

@@ -498,11 +498,11 @@ TEST_F(HomeScreenTest, AnswerOutlivesTheDashboardThenNothingReachesIt) {
     server().releaseDelays();
     ASSERT_TRUE(waitUntil([&] { return stored(KJPreferenceKey::connectType) == kit::Value("1"); }));
     clock().advance(13 * kTick + kTick / 2); // the reveal the answer started runs out
-    testing_support::pumpFor(std::chrono::milliseconds(50));
-    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(waitUntil([&] { return weak.expired(); }));
 
+    // A live dashboard would send its request as the notification is delivered.
     kit::NotificationCenter::defaultCenter().post(QStringLiteral("RefreshDate"), 2001);
-    testing_support::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(testing_support::engineIdle());
     EXPECT_EQ(server().requestCount(), 1);
 }
 

@@ -123,7 +123,7 @@ TEST_F(LoginScreenTest, FieldChecksInOrder) {
             EXPECT_EQ(alerts()[0].buttons, QStringList{QStringLiteral("确定")});
             EXPECT_EQ(overlay(*login), nullptr);
             EXPECT_TRUE(stored(KJPreferenceKey::name).isNothing());
-            testing_support::pumpFor(std::chrono::milliseconds(50));
+            EXPECT_TRUE(waitUntil(testing_support::engineIdle));
             EXPECT_EQ(server().requestCount(), 0);
         } else {
             EXPECT_TRUE(alerts().empty());
@@ -314,8 +314,7 @@ TEST_F(LoginScreenTest, AnswersOutliveTheScreenAndStillStore) {
     EXPECT_EQ(stored(KJPreferenceKey::mobileAutoId), kit::Value("粤B12345"));
     EXPECT_EQ(stored(KJPreferenceKey::simCode), kit::Value("1064800001"));
     settle();
-    testing_support::pumpFor(std::chrono::milliseconds(50));
-    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(waitUntil([&] { return weak.expired(); }));
 }
 
 // A login without a vehicle id (absent or the JSON null) sets the session user and stops there.
@@ -329,8 +328,8 @@ TEST_F(LoginScreenTest, LoginWithoutAVehicleStaysOnTheScreen) {
         logIn(*login);
         EXPECT_EQ(appDelegate().userName(), QStringLiteral("demo"));
         EXPECT_EQ(overlay(*login), nullptr);
-        testing_support::pumpFor(std::chrono::milliseconds(100));
         settle();
+        EXPECT_TRUE(waitUntil(testing_support::engineIdle));
         EXPECT_EQ(requestsFor("queryAutoSummaryById.do"), 0);
         EXPECT_TRUE(stored(KJPreferenceKey::userID).isNothing());
         EXPECT_EQ(topScreen(), login);

@@ -348,7 +348,7 @@ TEST_F(SettingsScreenTest, BookingSentOrRefused) {
                                                         : QStringLiteral("热管理低档预约开启！")});
         } else {
             EXPECT_EQ(alertMessages(), QStringList{kTooLate});
-            testing_support::pumpFor(std::chrono::milliseconds(100));
+            EXPECT_TRUE(waitUntil(testing_support::engineIdle));
             EXPECT_EQ(commands("bookheatmgr").size(), before);
         }
         kit::AlertView::dismissAll();
@@ -372,7 +372,7 @@ TEST_F(SettingsScreenTest, PopupRowZeroOnlyCloses) {
               QStringLiteral("立即开启预约"));
     s->heatmgrTable()->selectRow({0, 0});
     EXPECT_FALSE(kit::ModalPopup::shared().isShowing());
-    testing_support::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(waitUntil(testing_support::engineIdle));
     EXPECT_EQ(server().requestCount(), 0);
     EXPECT_EQ(s->isLabelStart()->text(), QStringLiteral("x"));
     EXPECT_EQ(s->chagestatus(), QStringLiteral("1"));
@@ -494,8 +494,7 @@ TEST_F(SettingsScreenTest, BookingAnswers) {
             EXPECT_EQ(composerOf(*s)->recipients(), QStringList{QStringLiteral("1064800001")});
         } else {
             ASSERT_TRUE(waitUntil([&] { return int(alerts().size()) == int(c.alerts.size()); }));
-            testing_support::pumpFor(std::chrono::milliseconds(100));
-            clock().runPending();
+            EXPECT_TRUE(waitUntil(testing_support::engineIdle));
             ASSERT_EQ(alerts().size(), std::size_t(c.alerts.size()));
             for (int i = 0; i < c.alerts.size(); ++i) {
                 if (c.alerts[i].isEmpty()) {

@@ -80,8 +80,7 @@ protected:
     // Waits for the poll requests to reach count, then makes sure no more are on their way.
     bool pollsReach(int count) {
         const bool reached = waitUntil([&] { return requestsFor(kPoll) >= count; });
-        testing_support::pumpFor(std::chrono::milliseconds(50));
-        return reached && requestsFor(kPoll) == count;
+        return reached && waitUntil(testing_support::engineIdle) && requestsFor(kPoll) == count;
     }
 
 private:

@@ -137,8 +137,8 @@ TEST_F(UpdateScreenTest, SentShowsTheSecondPanelWithoutReportOrPoll) {
     EXPECT_EQ(update->view1()->geometry(), QRect(0, 115, 320, height));
     EXPECT_FALSE(update->isPolling());
     EXPECT_EQ(posted(), (QStringList{"HiddenNavigationBar", "ShowNavigationBar"}));
-    testing_support::pumpFor(std::chrono::milliseconds(100));
     clock().advance(30);
+    EXPECT_TRUE(waitUntil(testing_support::engineIdle));
     EXPECT_EQ(server().requestCount(), 0);
     EXPECT_TRUE(stored(KJPreferenceKey::chargingStep).isNothing()) << "not this screen's";
 

@@ -2,6 +2,7 @@
 // a status that calls neither handler, or is not there at all: one result per session, never
 // before send() returns; and the composer as a presented screen.
 
+#include "tests/support/EngineIdle.h"
 #include "tests/support/FoundationFixture.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -79,7 +80,8 @@ protected:
     }
     // Lets everything that is on its way arrive, to show that nothing more comes.
     void drain() {
-        testing_support::pumpFor(200ms);
+        clock().runPending();
+        EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle));
         clock().runPending();
     }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 using namespace std::chrono_literals;
@@ -13,7 +14,6 @@ using kit::HttpError;
 using kit::HttpOperation;
 using kit::HttpRequest;
 using testing_support::engineIdle;
-using testing_support::pumpFor;
 using testing_support::pumpUntil;
 using testing_support::ScriptedResponse;
 using testing_support::ScriptedServer;
@@ -84,7 +84,7 @@ TEST_F(HttpEngineTest, StatusDecidesWhichHandlerRuns) {
 
         auto outcome = send(request("GET", "/status"));
         ASSERT_TRUE(pumpUntil(engineIdle));
-        pumpFor(20ms); // a late second call would show here
+        QCoreApplication::processEvents(); // a second call already on its way would show here
 
         switch (c.expect) {
         case Expect::Completion:
@@ -329,7 +329,6 @@ TEST_F(HttpEngineTest, RunsSixTransfersAtOnceTheOthersWait) {
         outcomes.push_back(send(request("GET", "/slow?i=" + QByteArray::number(i))));
 
     ASSERT_TRUE(pumpUntil([&] { return server.inFlight() == 6; }));
-    pumpFor(200ms);
     EXPECT_EQ(server.requestCount(), 6);
     EXPECT_EQ(HttpEngine::shared().runningCount(), 6);
     EXPECT_EQ(HttpEngine::shared().waitingCount(), 1);
@@ -354,8 +353,8 @@ TEST_F(HttpEngineTest, CellularLinkRunsThreeAtOnce) {
         outcomes.push_back(send(request("GET", "/slow")));
 
     ASSERT_TRUE(pumpUntil([&] { return server.inFlight() == 3; }));
-    pumpFor(200ms);
     EXPECT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(HttpEngine::shared().waitingCount(), 1);
 
     // Leaving the cellular link frees the slots at once.
     HttpEngine::shared().setCellular(false);

@@ -17,7 +17,6 @@
 
 using namespace std::chrono_literals;
 using kit::Value;
-using testing_support::pumpFor;
 using testing_support::pumpUntil;
 using testing_support::ScriptedResponse;
 using testing_support::ScriptedServer;
@@ -244,7 +243,7 @@ TEST_F(VKRequestTest, UnsetPropertyStopsAGetButTravelsAsNullInAPost) {
     noPassword.setLoginCtxtInfo_userName(QStringLiteral("alice"));
     auto first = send(remote);
     auto second = send(noPassword);
-    pumpFor(200ms);
+    ASSERT_TRUE(pumpUntil(testing_support::engineIdle));
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_FALSE(first->ended());
     EXPECT_FALSE(second->ended());
@@ -290,7 +289,7 @@ TEST_F(VKRequestTest, AcceptLanguageListsThePhonesLanguagesThenEnglish) {
 TEST_F(VKRequestTest, FailureReachesTheCallerFirstThenTheAlert) {
     server.on(kServicePath + "login.do", ScriptedResponse::json(R"({"error":1})", 500));
     auto call = sendAndWait(login("a", "b"));
-    pumpFor(20ms);
+    ASSERT_TRUE(pumpUntil(testing_support::engineIdle));
     EXPECT_EQ(call->finishes, 0);
     EXPECT_EQ(call->failures, 1);
     EXPECT_EQ(call->error.code, 500);
@@ -321,7 +320,7 @@ TEST_F(VKRequestTest, StatusOutsideSuccessAndFailureFailsWithTheAlert) {
         alerts.clear();
         server.once(kServicePath + "login.do", ScriptedResponse::json("{}", status));
         auto call = sendAndWait(login("a", "b"));
-        pumpFor(20ms);
+        ASSERT_TRUE(pumpUntil(testing_support::engineIdle));
         EXPECT_EQ(call->finishes, 0);
         EXPECT_EQ(call->failures, 1);
         EXPECT_EQ(call->error.code, kit::HttpError::BadServerResponse);
@@ -378,7 +377,7 @@ TEST_F(VKRequestTest, SixCallsRunAtOnceTheSeventhWaits) {
     for (int i = 0; i < 7; ++i)
         calls.push_back(send(login(QString::number(i), "b")));
     ASSERT_TRUE(pumpUntil([&] { return server.inFlight() == 6; }));
-    pumpFor(200ms);
+    EXPECT_EQ(kit::HttpEngine::shared().waitingCount(), 1);
     EXPECT_EQ(server.requestCount(), 6);
 
     server.releaseDelays();
@@ -396,7 +395,7 @@ TEST_F(VKRequestTest, CellularLinkRunsThreeCallsAtOnce) {
     for (int i = 0; i < 4; ++i)
         send(login("a", "b"));
     ASSERT_TRUE(pumpUntil([&] { return server.inFlight() == 3; }));
-    pumpFor(200ms);
+    EXPECT_EQ(kit::HttpEngine::shared().waitingCount(), 1);
     EXPECT_EQ(server.requestCount(), 3);
 }
 
