@@ -156,6 +156,7 @@ struct HttpEngine::Impl {
     std::vector<std::unique_ptr<Transfer>> running;
     std::vector<std::unique_ptr<Handle>> idleHandles;
     bool refusesForTesting = false;
+    bool freshConnectionsForTesting = false;
     bool cellular = false;
     bool timeoutDue = false; // libcurl asked for a timeout of zero
     std::unordered_map<curl_socket_t, SocketWatch> watches;
@@ -237,7 +238,7 @@ struct HttpEngine::Impl {
 
     // What changes from one transfer to the next. Every option a transfer may set is set again
     // by the next one, so nothing of an earlier transfer carries over.
-    static void configure(Transfer& transfer) {
+    void configure(Transfer& transfer) const {
         Handle& handle = *transfer.handle;
         CURL* easy = handle.easy;
         const HttpRequest& request = transfer.operation->request();
@@ -246,6 +247,7 @@ struct HttpEngine::Impl {
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, freshConnectionsForTesting ? 1L : 0L);
 
         // Idle timeout: connecting counts, and so does waiting for an answer with nothing
         // arriving. libcurl measures the idle time in whole seconds.
@@ -480,6 +482,10 @@ HttpEngine::~HttpEngine() = default;
 
 void HttpEngine::setRefusesTransfersForTesting(bool refuses) {
     m_impl->refusesForTesting = refuses;
+}
+
+void HttpEngine::setFreshConnectionsForTesting(bool fresh) {
+    m_impl->freshConnectionsForTesting = fresh;
 }
 
 void HttpEngine::enqueue(std::shared_ptr<HttpOperation> operation) {

@@ -37,6 +37,9 @@ public:
 
     // Tests: libcurl refuses every transfer from now on, as it would when out of memory.
     void setRefusesTransfersForTesting(bool refuses);
+    // Tests: every transfer from now on opens a new connection instead of reusing a kept one,
+    // so that what a dropped connection brings does not depend on whether it was kept.
+    void setFreshConnectionsForTesting(bool fresh);
 
     HttpEngine(const HttpEngine&) = delete;
     HttpEngine& operator=(const HttpEngine&) = delete;

@@ -18,21 +18,24 @@ std::shared_ptr<ViewController> outermost(std::shared_ptr<ViewController> contro
 } // namespace
 
 namespace {
-int g_liveControllers = 0;
+std::vector<const ViewController*>& liveControllers() {
+    static std::vector<const ViewController*> controllers;
+    return controllers;
 }
+} // namespace
 
 ViewController::ViewController() {
-    ++g_liveControllers;
+    liveControllers().push_back(this);
 }
 
 ViewController::~ViewController() {
-    --g_liveControllers;
+    std::erase(liveControllers(), this);
     if (m_presented)
         m_presented->m_presenting.reset();
 }
 
-int ViewController::liveCount() {
-    return g_liveControllers;
+const std::vector<const ViewController*>& ViewController::live() {
+    return liveControllers();
 }
 
 QWidget* ViewController::view() {

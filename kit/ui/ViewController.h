@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kit {
 
@@ -35,8 +36,8 @@ public:
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
-    // How many controllers exist in the process (made and not yet destroyed).
-    static int liveCount();
+    // The controllers that exist in the process (made and not yet destroyed), oldest first.
+    static const std::vector<const ViewController*>& live();
 
     // The view, loaded on first use: loadView(), then viewDidLoad().
     QWidget* view();

@@ -18,6 +18,7 @@
 #include "kit/foundation/Timer.h"
 #include "kit/messaging/MessageGateway.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Animation.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Device.h"
 #include "kit/ui/Font.h"
@@ -147,6 +148,9 @@ protected:
         kit::Preferences::setDataDirectory({});
         EXPECT_TRUE(pumpUntil(engineIdle)) << "a request went out as the session closed";
         kit::AlertView::dismissAll();
+        // Animations of views that went with the window end on the clock's next frame.
+        EXPECT_TRUE(pumpUntil([] { return kit::Animation::runningCount() == 0; }))
+            << "an animation of the session is still running";
         m_sim.reset();
         kit::Clock::setCurrent(nullptr);
         EXPECT_TRUE(m_screens->allEnded());

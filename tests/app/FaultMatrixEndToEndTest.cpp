@@ -6,8 +6,11 @@
 // again, which must then work. The row's table of results is printed; every cell is asserted
 // against what the screen does with a failed call (the alert "提示", and the screen's own alert
 // where it has one), an answer that is not JSON (nothing, or the screen's own fallback) and a
-// slow, trickled or redirected answer (the normal result). A connection dropped once is sent
-// again by the engine and answered (the normal result); dropped every time, the call fails.
+// slow, trickled or redirected answer (the normal result). Every request goes out on a new
+// connection (see setFreshConnectionsForTesting): a dropped connection fails the call, once or
+// every time. On a kept connection the engine would send the call once more on a new one, and a
+// drop once would end as the normal result; whether a kept connection is still open when the
+// call goes out is the simulator's idle timer's to decide, so the matrix does not depend on it.
 //
 // The container's blocking loading pause is skipped (see UnpausedClock): the matrix logs in
 // dozens of times.
@@ -26,7 +29,9 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Preferences.h"
 #include "kit/foundation/Timer.h"
+#include "kit/net/HttpEngine.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Animation.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
@@ -128,8 +133,8 @@ const Column kColumns[] = {
     {"304", R"("kind": "status", "status": 304, "count": 1)", Outcome::Failure},
     {"600", R"("kind": "status", "status": 600, "count": 1)", Outcome::Failure},
     {"notJson", R"("kind": "notJson", "body": "<html>busy</html>", "count": 1)", Outcome::NotJson},
-    // Once: the engine sends the call again on a new connection, which is answered.
-    {"drop once", R"("kind": "drop", "count": 1)", Outcome::Success},
+    // On a new connection: nothing is sent again (see the top of the file).
+    {"drop once", R"("kind": "drop", "count": 1)", Outcome::Failure},
     {"drop", R"("kind": "drop")", Outcome::Failure},
     {"302 self", R"("kind": "redirect", "status": 302, "count": 1)", Outcome::Redirect},
     {"slow 1.5s", R"("kind": "delay", "delayMs": 1500, "count": 1)", Outcome::Success},
@@ -180,6 +185,7 @@ protected:
     void SetUp() override {
         m_screens.emplace();
         kit::Clock::setCurrent(std::make_shared<UnpausedClock>());
+        kit::HttpEngine::shared().setFreshConnectionsForTesting(true);
         std::string error;
         testing_support::SimProcess::Options simOptions;
         simOptions.binary = EVREMOTE_SIM_BINARY;
@@ -218,7 +224,11 @@ protected:
         EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
             << "a request went out as the row closed";
         kit::AlertView::dismissAll();
+        // Animations of views that went with the window end on the clock's next frame.
+        EXPECT_TRUE(testing_support::pumpUntil([] { return kit::Animation::runningCount() == 0; }))
+            << "an animation of the row is still running";
         m_sim.reset();
+        kit::HttpEngine::shared().setFreshConnectionsForTesting(false);
         kit::Clock::setCurrent(nullptr);
         EXPECT_TRUE(m_screens->allEnded());
     }
@@ -237,7 +247,6 @@ protected:
     QString toLogin() {
         if (container()) {
             m_root->popViewController(kit::Animated::No);
-            testing_support::pumpFor(100ms);
         }
         return runSteps(QStringLiteral("expect 记住密码"));
     }
@@ -339,7 +348,6 @@ protected:
                 !failure.isEmpty())
                 return failure;
         kit::ModalPopup::shared().hide(kit::Animated::No);
-        testing_support::pumpFor(100ms);
         return {};
     }
 
@@ -347,7 +355,6 @@ protected:
     QString toDemonstrationPreheat() {
         if (!std::dynamic_pointer_cast<KJDemoViewController>(m_root->topViewController())) {
             m_root->popToRootViewController(kit::Animated::No);
-            testing_support::pumpFor(100ms);
             if (QString failure = runSteps(QStringLiteral("tap 演示体验\nwait 1"));
                 !failure.isEmpty())
                 return failure;
@@ -372,11 +379,14 @@ protected:
             m_sim->clearFaults();
             return QStringLiteral("action: ") + failure;
         }
-        // The end: an alert, or the normal result (a slow answer takes its time); a short settle
-        // lets overlays fade and a second alert come.
+        // The end: an alert, or the normal result (a slow answer takes its time); then every
+        // answer handled and as many alerts shown as the cell expects.
+        const QStringList expected = row.alertsFor(column.outcome);
         testing_support::pumpUntil(
             [&] { return kit::AlertView::visibleAlert() != nullptr || row.done(); }, 8s);
-        testing_support::pumpFor(500ms);
+        testing_support::pumpUntil(
+            [&] { return testing_support::engineIdle() && m_alerts.size() >= expected.size(); },
+            8s);
         const QStringList alerts = m_alerts;
         QString dismissed = dismissAlerts();
         // A fallback to a text message: the composer is cancelled as a finger would.
@@ -384,17 +394,16 @@ protected:
         if (composer) {
             if (QString failure = runSteps(QStringLiteral("tap messageCancel")); !failure.isEmpty())
                 dismissed += failure;
-            testing_support::pumpFor(600ms);
+            testing_support::pumpUntil([] { return !composerShown(); }, 8s);
             dismissed += dismissAlerts();
         }
-        testing_support::pumpFor(400ms);
         if (QString failure = row.leave(); !failure.isEmpty())
             dismissed += QStringLiteral("leave: ") + failure;
+        testing_support::pumpUntil([] { return coveringOverlay().isEmpty(); }, 8s);
         const QString overlay = coveringOverlay();
         m_sim->clearFaults();
 
         QStringList problems;
-        const QStringList expected = row.alertsFor(column.outcome);
         bool alertsMatch = alerts.size() == expected.size();
         for (qsizetype i = 0; alertsMatch && i < alerts.size(); ++i)
             alertsMatch = expected[i].endsWith(QLatin1Char('*'))
@@ -416,11 +425,12 @@ protected:
             problems << QStringLiteral("second try: ") + failure;
         else if (!testing_support::pumpUntil([&] { return row.done(); }, 8s))
             problems << QStringLiteral("second try did not work");
+        testing_support::pumpUntil(testing_support::engineIdle, 8s);
         if (QString failure = dismissAlerts(); !failure.isEmpty())
             problems << QStringLiteral("second dismiss: ") + failure;
-        testing_support::pumpFor(400ms);
         if (QString failure = row.leave(); !failure.isEmpty())
             problems << QStringLiteral("second leave: ") + failure;
+        testing_support::pumpUntil([] { return coveringOverlay().isEmpty(); }, 8s);
         if (QString overlay2 = coveringOverlay(); !overlay2.isEmpty())
             problems << QStringLiteral("after the second try: ") + overlay2;
 

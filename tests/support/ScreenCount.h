@@ -10,22 +10,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <typeinfo>
+
 namespace testing_support {
 
 class ScreenCount {
 public:
-    ScreenCount() : m_before(kit::ViewController::liveCount()) {}
+    ScreenCount() : m_before(kit::ViewController::live().size()) {}
 
     // Runs the event loop until no screen made since the count is alive (with a watchdog).
     ::testing::AssertionResult allEnded() const {
-        if (pumpUntil([this] { return kit::ViewController::liveCount() <= m_before; }))
+        const auto& live = kit::ViewController::live();
+        if (pumpUntil([&] { return live.size() <= m_before; }))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << kit::ViewController::liveCount() - m_before
-                                             << " screens of this test are still alive";
+        auto failure = ::testing::AssertionFailure();
+        failure << live.size() - m_before << " screens of this test are still alive:";
+        for (std::size_t i = m_before; i < live.size(); ++i)
+            failure << ' ' << typeid(*live[i]).name();
+        return failure;
     }
 
 private:
-    int m_before;
+    std::size_t m_before;
 };
 
 } // namespace testing_support
