@@ -8,6 +8,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 using namespace std::chrono_literals;
 using kit::HttpEngine;
 using kit::HttpError;
@@ -385,3 +396,115 @@ TEST_F(HttpEngineTest, FinishedOperationReleasesItselfAndItsHandlers) {
 }
 
 } // namespace
+
+namespace {
+
+// A loopback server on its own thread that keeps connections open and answers every request
+// with a small JSON body, but for the request numbered dropAt (from 1, over all connections),
+// whose connection it closes without an answer.
+class DroppingServer {
+public:
+    explicit DroppingServer(int dropAt) : m_dropAt(dropAt) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_listener, 8);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~DroppingServer() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+
+    QByteArray url() const { return "http://127.0.0.1:" + QByteArray::number(m_port) + "/drop"; }
+    int connections() const { return m_connections; }
+    int requests() const { return m_requests; }
+
+private:
+    // Waits up to 50 ms for fd to become readable, so that the thread sees m_stop.
+    static bool readable(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 50) > 0;
+    }
+
+    void serve() {
+        std::vector<int> open;
+        while (!m_stop) {
+            if (readable(m_listener)) {
+                open.push_back(::accept(m_listener, nullptr, nullptr));
+                ++m_connections;
+            }
+            for (int& fd : open)
+                if (fd >= 0 && readable(fd) && !answer(fd))
+                    fd = -1;
+            std::erase_if(open, [](int fd) { return fd < 0; });
+        }
+        for (int fd : open)
+            ::close(fd);
+    }
+
+    // Reads one request head and answers it, or closes the connection; false when closed.
+    bool answer(int fd) {
+        std::string head;
+        char c;
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            if (::read(fd, &c, 1) != 1) {
+                ::close(fd);
+                return false;
+            }
+            head += c;
+        }
+        if (++m_requests == m_dropAt) {
+            ::close(fd);
+            return false;
+        }
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                  "Content-Length: 7\r\n\r\n{\"n\":1}";
+        return ::write(fd, reply.data(), reply.size()) == ssize_t(reply.size());
+    }
+
+    int m_dropAt;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A connection dropped before any answer: on a kept connection libcurl sends the request once
+// more on a new one, and the caller sees the answer; on a new connection nothing is sent again
+// and the call fails. The second request is the one dropped.
+TEST_F(HttpEngineTest, DroppedConnectionIsSentAgainOnlyWhenItWasKept) {
+    const struct {
+        bool fresh;
+        bool answered;
+        int connections;
+        int requests;
+    } cases[] = {{false, true, 2, 3}, {true, false, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fresh ? "new connection" : "kept connection");
+        DroppingServer dropping(2);
+        HttpEngine::shared().setFreshConnectionsForTesting(c.fresh);
+        HttpRequest r = request("GET", "/");
+        r.url = dropping.url();
+        auto first = send(r);
+        ASSERT_TRUE(pumpUntil([&] { return first->ended(); }));
+        EXPECT_EQ(first->completions, 1);
+        auto second = send(r);
+        ASSERT_TRUE(pumpUntil([&] { return second->ended(); }));
+        HttpEngine::shared().setFreshConnectionsForTesting(false);
+        EXPECT_EQ(second->completions, c.answered ? 1 : 0);
+        EXPECT_EQ(second->failures, c.answered ? 0 : 1);
+        EXPECT_EQ(dropping.connections(), c.connections);
+        EXPECT_EQ(dropping.requests(), c.requests);
+    }
+}
