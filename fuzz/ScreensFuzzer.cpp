@@ -125,7 +125,10 @@ std::vector<Handler> handlers() {
         {SceneId::KJSettingsViewController,
          on(&KJSettingsViewController::stopHeatMrgdRequestFaile)},
         {SceneId::KJUpdatePasswordViewController,
-         on(&KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish)},
+         [](kit::ViewController& screen, const kit::Value& answer, const kit::HttpError&) {
+             dynamic_cast<KJUpdatePasswordViewController&>(screen)
+                 .commitUpdatePasswordRequestFinish(QStringLiteral("new-pass"), answer);
+         }},
         {SceneId::KJUpdatePasswordViewController,
          on(&KJUpdatePasswordViewController::commitUpdatePasswordRequestFaile)},
         {SceneId::KJDemoSettingsViewController,
