@@ -111,6 +111,15 @@ protected:
         main.requestCarListSourceRequestFinish(page, kit::Value::fromJson(json));
     }
 
+    // The page numbers the list requests asked for, in the order they arrived.
+    QStringList pagesAsked() {
+        QStringList pages;
+        for (const auto& request : server().requests())
+            if (request.path == servicePath("queryAutoSummariesLikeLicense.do"))
+                pages << request.queryValue("vehicleCtxtInfo.pageArgument.pageNo");
+        return pages;
+    }
+
     // The views in the content area, in order.
     static std::vector<QWidget*> content(KJMainViewController& main) {
         auto list = main.outlets().contentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -269,11 +278,7 @@ TEST_F(MainScreenTest, FailedPageIsAskedForAgain) {
 
     footer->tap();
     ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 13; }));
-    QStringList pages;
-    for (const auto& request : server().requests())
-        if (request.path == path)
-            pages << request.queryValue("vehicleCtxtInfo.pageArgument.pageNo");
-    EXPECT_EQ(pages, (QStringList{"1", "2", "2"}));
+    EXPECT_EQ(pagesAsked(), (QStringList{"1", "2", "2"}));
     EXPECT_EQ(main->carList()[10]["autoID"], kit::Value(2011));
     EXPECT_EQ(main->pageIndex(), 2);
     EXPECT_FALSE(main->carTable()->tableFooterView());
@@ -368,11 +373,7 @@ TEST_F(MainScreenTest, AnAnswerCountsOnlyForThePageItsRequestAskedFor) {
 
     footer->tap();
     ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 13; }));
-    QStringList pages;
-    for (const auto& request : server().requests())
-        if (request.path == path)
-            pages << request.queryValue("vehicleCtxtInfo.pageArgument.pageNo");
-    EXPECT_EQ(pages, (QStringList{"1", "1", "2", "2"}));
+    EXPECT_EQ(pagesAsked(), (QStringList{"1", "1", "2", "2"}));
     EXPECT_EQ(main->carList()[10]["autoID"], kit::Value(2011));
     EXPECT_EQ(main->pageIndex(), 2);
     EXPECT_FALSE(main->carTable()->tableFooterView());

@@ -165,6 +165,19 @@ protected:
         return found;
     }
 
+    // The stores remember kPassword, and of the data folder's files only the secret store's
+    // holds it.
+    void expectRememberedInTheSecretStoreOnly() const {
+        kit::Preferences::setDataDirectory(m_data.path());
+        EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::password),
+                  kit::Value(kPassword));
+        kit::Preferences::setDataDirectory({});
+        const QStringList remembered = filesHoldingThePassword();
+        ASSERT_EQ(remembered.size(), 1) << remembered.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(remembered.front().startsWith(QStringLiteral("secrets.json")))
+            << remembered.front().toStdString();
+    }
+
     void expectPrivateDataFolder() const {
         EXPECT_EQ(modeOf(m_data.path()), 0700u);
         QDirIterator it(m_data.path(),
@@ -238,13 +251,7 @@ TEST_F(SecretsEndToEndTest, ThePasswordStaysInTheSecretStoreOnlyWhileRemembered)
     runStart("secrets_remember_session.txt");
     if (HasFatalFailure())
         return;
-    kit::Preferences::setDataDirectory(m_data.path());
-    EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::password), kit::Value(kPassword));
-    kit::Preferences::setDataDirectory({});
-    const QStringList remembered = filesHoldingThePassword();
-    ASSERT_EQ(remembered.size(), 1) << remembered.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(remembered.front().startsWith(QStringLiteral("secrets.json")))
-        << remembered.front().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectRememberedInTheSecretStoreOnly());
     expectPrivateDataFolder();
     expectNoPasswordInTheLogs();
 
@@ -289,13 +296,7 @@ TEST_F(SecretsEndToEndTest, AChangedPasswordReplacesTheRememberedOne) {
     if (HasFatalFailure())
         return;
 
-    kit::Preferences::setDataDirectory(m_data.path());
-    EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::password), kit::Value(kPassword));
-    kit::Preferences::setDataDirectory({});
-    const QStringList remembered = filesHoldingThePassword();
-    ASSERT_EQ(remembered.size(), 1) << remembered.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(remembered.front().startsWith(QStringLiteral("secrets.json")))
-        << remembered.front().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectRememberedInTheSecretStoreOnly());
     const QString earlier[] = {QStringLiteral("demo1234"), QStringLiteral("fresh-pass-1")};
     for (const QString& password : earlier)
         EXPECT_EQ(filesHoldingThePassword(password), QStringList()) << password.toStdString();
