@@ -98,12 +98,14 @@ public:
         m_closed = false;
     }
 
-    // Writes the gathered lines; from then on the log takes none.
+    // Takes no line from now on, and writes the ones gathered.
     void close() {
         std::lock_guard writing(m_fileMutex);
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
         writeGathered();
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
     }
 
     // Gathers "<time> <level> <category>: <label><text>"; false, gathering nothing, once the log
