@@ -41,9 +41,9 @@ public:
     // The session user name: a null text until the first successful login.
     const QString& userName() const { return m_userName; }
     void setUserName(const QString& userName) { m_userName = userName; }
-    // The session password: the one the last successful login was made with, a null text
-    // before. Kept in memory only, never stored or logged; the password change checks the old
-    // password against it.
+    // The session password: the one the last successful login was made with, or the one a
+    // successful password change made since; a null text before. Kept in memory only, never
+    // stored or logged; the password change checks the old password against it.
     const QString& userPassWord() const { return m_userPassWord; }
     void setUserPassWord(const QString& userPassWord) { m_userPassWord = userPassWord; }
     const QString& devicePID() const { return m_devicePID; }

@@ -124,24 +124,28 @@ void KJMainViewController::viewWillAppear(kit::Animated animated) {
     DZBaseViewController::viewWillAppear(animated);
     m_carList = kit::List();
     m_pageIndex = 1;
-    m_requestedPage = 0;
+    m_requestedPage = kNoPage;
     m_carListRequest = std::make_shared<VKCarListRequest>();
     requestCarListSource();
 }
 
 // The vehicle list
 
+// Each answer is told the page its own request asked for: the page "1" of a new appearance and a
+// page the footer asked for may be on their way at once.
 void KJMainViewController::requestCarListSource() {
+    const auto page =
+        qint32(m_carListRequest->vehicleCtxtInfo_pageArgument_pageNo().longLongValue());
     VKRequest::shareInstance().requestWithParamter(
         *m_carListRequest, nullptr,
-        keepingCallback(&KJMainViewController::requestCarListSourceRequestFinish),
-        keepingCallback(&KJMainViewController::requestCarListSourceRequestFaile));
+        keepingCallback(&KJMainViewController::requestCarListSourceRequestFinish, page),
+        keepingCallback(&KJMainViewController::requestCarListSourceRequestFaile, page));
 }
 
 // A page counts once its answer has come: after a failure the next tap asks for the same page
 // again, and a tap while the page is on its way asks for nothing more.
 void KJMainViewController::dataGrow() {
-    if (m_requestedPage != 0)
+    if (m_requestedPage != kNoPage)
         return;
     m_requestedPage = m_pageIndex + 1;
     m_carListRequest->setVehicleCtxtInfo_pageArgument_pageNo(QString::number(m_requestedPage));
@@ -342,9 +346,10 @@ void KJMainViewController::back() {
 
 // Answers
 
-void KJMainViewController::requestCarListSourceRequestFinish(const kit::Value& answer) {
-    if (m_requestedPage != 0)
-        m_pageIndex = std::exchange(m_requestedPage, 0);
+void KJMainViewController::requestCarListSourceRequestFinish(qint32 page,
+                                                             const kit::Value& answer) {
+    if (m_requestedPage != kNoPage && page == m_requestedPage)
+        m_pageIndex = std::exchange(m_requestedPage, kNoPage);
     // Rows as they come: codes are not tested and rows are not de-duplicated.
     for (const kit::Value& row : VKResponse::resultList(answer))
         m_carList.push_back(row);
@@ -364,10 +369,13 @@ void KJMainViewController::requestCarListSourceRequestFinish(const kit::Value& a
     }
 }
 
-void KJMainViewController::requestCarListSourceRequestFaile(const VKError&) {
+void KJMainViewController::requestCarListSourceRequestFaile(qint32 page, const VKError&) {
+    if (m_requestedPage == kNoPage || page != m_requestedPage)
+        return;
     // The page did not come: the footer reads "点击加载更多" again (fetching it resets it), and
     // its next tap asks for the same page.
-    if (std::exchange(m_requestedPage, 0) != 0 && isShow())
+    m_requestedPage = kNoPage;
+    if (isShow())
         loadMoreView();
 }
 
@@ -379,7 +387,7 @@ void KJMainViewController::receivesTheReturnedData(const kit::Value& answer) {
     qCInfo(lcApp).noquote() << QStringLiteral("haha:") + answer.description();
     if (VKResponse::currentRequestURL(answer).description() ==
         QLatin1String("queryAutoSummariesLikeLicense.do"))
-        requestCarListSourceRequestFinish(answer);
+        requestCarListSourceRequestFinish(kNoPage, answer);
 }
 
 // Helpers

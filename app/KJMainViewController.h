@@ -72,6 +72,8 @@ public:
     static constexpr int kListTitleHeight = 40;
     static constexpr QRect kListTableFrame{5, 45, 270, 245};
     static constexpr int kRowHeight = 44;
+    // The page of no request: none pending, or an answer no page request asked for.
+    static constexpr qint32 kNoPage = 0;
     static inline const QString kCellIdentifier = QStringLiteral("indentify");
     // The vehicle button's title colour by link type: reachable ("1", "3") or not.
     static inline const QColor kReachableColor{0x34, 0xc7, 0x59};
@@ -134,15 +136,17 @@ public:
     // The back button's action: back to the login screen.
     void back();
 
-    // Answers of the list request: appends the rows, shows or removes the load-more footer and
-    // shows the dashboard when none exists yet and the dashboard tab is the chosen one; a page
-    // asked for by the footer counts from its answer on. A failure leaves the list as it was
-    // (the dispatcher shows its alert) and the footer ready to ask for the same page again.
-    void requestCarListSourceRequestFinish(const kit::Value& answer);
-    void requestCarListSourceRequestFaile(const VKError& error);
+    // Answers of the list request, each with the page its request asked for: appends the rows,
+    // shows or removes the load-more footer and shows the dashboard when none exists yet and the
+    // dashboard tab is the chosen one; the page the footer asked for counts from its own answer
+    // on. Its failure leaves the list as it was (the dispatcher shows its alert) and the footer
+    // ready to ask for the same page again; any other page's answer or failure leaves the footer's
+    // page pending.
+    void requestCarListSourceRequestFinish(qint32 page, const kit::Value& answer);
+    void requestCarListSourceRequestFaile(qint32 page, const VKError& error);
 
     // Not called by the application: posts "RefreshDate" with the stored "autoID", and takes a
-    // whole answer that names its action in "currentRequestURL".
+    // whole answer that names its action in "currentRequestURL" as the answer of no page.
     void timerUpLoadCarInfo();
     void receivesTheReturnedData(const kit::Value& answer);
 
@@ -205,8 +209,8 @@ private:
     std::shared_ptr<KJSettingsViewController> m_settingVC;
     kit::ViewRef<kit::TableView> m_carTable;
     kit::List m_carList;
-    qint32 m_pageIndex = 1;     // the last page answered
-    qint32 m_requestedPage = 0; // the page the footer asked for, until it is answered; 0: none
+    qint32 m_pageIndex = 1;           // the last page answered
+    qint32 m_requestedPage = kNoPage; // the page the footer asked for, until it is answered
     qint32 m_currentPage = Home;
     std::shared_ptr<VKCarListRequest> m_carListRequest;
     bool m_findBtnSelect = false;

@@ -76,7 +76,8 @@ void KJUpdatePasswordViewController::commitUpdatePassword(kit::Button* sender) {
 
     VKRequest::shareInstance().requestWithParamter(
         record, nullptr,
-        keepingCallback(&KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish),
+        keepingCallback(&KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish,
+                        m_ui.nPassword->text()),
         keepingCallback(&KJUpdatePasswordViewController::commitUpdatePasswordRequestFaile));
 }
 
@@ -93,6 +94,15 @@ bool KJUpdatePasswordViewController::textFieldShouldChangeCharacters(kit::TextFi
     return !(field.text().size() >= kMaxPasswordLength && !replacement.isEmpty());
 }
 
+// The service now knows only the new password: the session's and a remembered one follow it, so
+// that the next check and the next start's login use it. Nothing is remembered when nothing was.
+void KJUpdatePasswordViewController::keepChangedPassword(const QString& newPassword) {
+    if (auto delegate = KJAppDelegate::appDelegate())
+        delegate->setUserPassWord(newPassword);
+    if (!KJUTilePrject::receiveValueForKey(KJPreferenceKey::password).isNothing())
+        KJUTilePrject::saveDataToUserDefaulter(newPassword, KJPreferenceKey::password);
+}
+
 void KJUpdatePasswordViewController::refuse(kit::TextField* field, const QString& message) {
     field->becomeFirstResponder();
     KJUTilePrject::showAlertView(kCheckTitle, message);
@@ -100,11 +110,13 @@ void KJUpdatePasswordViewController::refuse(kit::TextField* field, const QString
 
 // Answers
 
-void KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish(const kit::Value& answer) {
+void KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish(const QString& newPassword,
+                                                                       const kit::Value& answer) {
     const auto outcome = VKResponse::textResultCode(answer);
     if (outcome == VKResponse::Outcome::Failure) {
         KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("执行失败！"));
     } else if (outcome == VKResponse::Outcome::Success) {
+        keepChangedPassword(newPassword);
         KJUTilePrject::showAlertView(kAnswerTitle, QStringLiteral("修改成功！"));
         dismissViewController(kit::Animated::Yes);
     }

@@ -10,10 +10,12 @@
 #include "ui_KJUpdatePasswordViewController.h"
 
 // The password change, presented over the about box: checks the three fields locally (the old
-// password against the one remembered at login, kept in the secret store), sends the change and
-// closes itself after a successful change or on cancel. It writes nothing to the store: after a
-// change the remembered password is still the old one. Shown without a navigation bar; its load
-// does not run the base screen's. The delegate of its three password fields. Main thread only.
+// password against the session's, or without one the one remembered at login, kept in the secret
+// store), sends the change and closes itself after a successful change or on cancel. After a
+// successful change the session's password is the new one, and so is the remembered one when a
+// password is remembered; with none remembered nothing is written. Shown without a navigation
+// bar; its load does not run the base screen's. The delegate of its three password fields. Main
+// thread only.
 class KJUpdatePasswordViewController : public DZBaseViewController, public kit::TextFieldDelegate {
 public:
     // The longest text a field takes by typing; a longer paste into a shorter field is taken.
@@ -38,9 +40,10 @@ public:
     bool textFieldShouldChangeCharacters(kit::TextField& field, int location, int length,
                                          const QString& replacement) override;
 
-    // Answers: "2" shows "执行失败！" and the screen stays; "1" shows "修改成功！" and closes it;
-    // anything else shows nothing. A transfer failure leaves it to the dispatcher's alert.
-    void commitUpdatePasswordRequestFinish(const kit::Value& answer);
+    // Answers: "2" shows "执行失败！" and the screen stays; "1" makes newPassword, the one its
+    // request sent, the session's and the remembered one, shows "修改成功！" and closes the
+    // screen; anything else shows nothing. A transfer failure leaves it to the dispatcher's alert.
+    void commitUpdatePasswordRequestFinish(const QString& newPassword, const kit::Value& answer);
     void commitUpdatePasswordRequestFaile(const VKError& error);
     // The generic answer handler, which nothing calls: the password change's answer by its
     // "resultCode" and "resultDetailsCode". No answer ends the application: the details code
@@ -60,6 +63,9 @@ protected:
     void loadView() override;
 
 private:
+    // After a successful change: newPassword becomes the session's password, and the remembered
+    // one when a password is remembered.
+    static void keepChangedPassword(const QString& newPassword);
     // Focuses field and shows message in the alert titled "提示".
     static void refuse(kit::TextField* field, const QString& message);
 

@@ -125,7 +125,10 @@ std::vector<Handler> handlers() {
         {SceneId::KJSettingsViewController,
          on(&KJSettingsViewController::stopHeatMrgdRequestFaile)},
         {SceneId::KJUpdatePasswordViewController,
-         on(&KJUpdatePasswordViewController::commitUpdatePasswordRequestFinish)},
+         [](kit::ViewController& screen, const kit::Value& answer, const kit::HttpError&) {
+             dynamic_cast<KJUpdatePasswordViewController&>(screen)
+                 .commitUpdatePasswordRequestFinish(QStringLiteral("new-pass"), answer);
+         }},
         {SceneId::KJUpdatePasswordViewController,
          on(&KJUpdatePasswordViewController::commitUpdatePasswordRequestFaile)},
         {SceneId::KJDemoSettingsViewController,
@@ -148,10 +151,17 @@ std::vector<Handler> handlers() {
         table.push_back({member, on(&SmsFallbackViewController::bgReceiveMessageRequestFaile)});
     }
     // The tab container's vehicle list, in the scene of the screen mode.
-    table.push_back({SceneId::KJMainViewController,
-                     on(&KJMainViewController::requestCarListSourceRequestFinish)});
-    table.push_back({SceneId::KJMainViewController,
-                     on(&KJMainViewController::requestCarListSourceRequestFaile)});
+    table.push_back(
+        {SceneId::KJMainViewController,
+         [](kit::ViewController& screen, const kit::Value& answer, const kit::HttpError&) {
+             dynamic_cast<KJMainViewController&>(screen).requestCarListSourceRequestFinish(1,
+                                                                                           answer);
+         }});
+    table.push_back(
+        {SceneId::KJMainViewController,
+         [](kit::ViewController& screen, const kit::Value&, const kit::HttpError& error) {
+             dynamic_cast<KJMainViewController&>(screen).requestCarListSourceRequestFaile(1, error);
+         }});
     return table;
 }
 

@@ -10,8 +10,10 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -38,20 +40,30 @@ const char* levelName(QtMsgType type) {
 
 // Appends "yyyy-MM-dd HH:mm:ss.zzz ", local wall time. Lines come from any thread, so this reads
 // the system's time rather than the application's clock; the text up to the seconds is made once
-// a second, as turning a time into local time is what costs.
+// a second, as turning a time into local time is what costs. A line may be logged while the
+// process ends (from a static object's destructor, after every thread-local object of its thread
+// is gone), so the text is kept in plain data that nothing destroys, and made by the C library,
+// whose time zone outlasts every object.
 void appendTimestamp(std::string& out) {
-    static thread_local qint64 second = std::numeric_limits<qint64>::min();
-    static thread_local std::string prefix;
+    struct Second {
+        qint64 second;
+        std::size_t length;
+        char text[32];
+    };
+    static thread_local Second cached{std::numeric_limits<qint64>::min(), 0, {}};
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     const qint64 s = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    if (s != second) {
-        second = s;
-        prefix = QDateTime::fromMSecsSinceEpoch(s * 1000)
-                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."))
-                     .toStdString();
+    if (s != cached.second) {
+        const std::time_t time = std::time_t(s);
+        std::tm local{};
+        const bool known = localtime_r(&time, &local) != nullptr;
+        cached.length =
+            known ? std::strftime(cached.text, sizeof cached.text, "%Y-%m-%d %H:%M:%S.", &local)
+                  : 0;
+        cached.second = s;
     }
     const int millis = int(ms - s * 1000);
-    out.append(prefix);
+    out.append(cached.text, cached.length);
     out += char('0' + millis / 100);
     out += char('0' + millis / 10 % 10);
     out += char('0' + millis % 10);
@@ -68,7 +80,8 @@ thread_local bool t_writing = false;
 // at once when kLogBatchLimit bytes have gathered: lines come from any thread, so it keeps to the
 // system's time rather than the application's clock, and no line wakes the event loop. The writer
 // starts with the first batch (again in a forked child, which has no copy of it); it and this
-// object last as long as the process.
+// object last as long as the process. The log closes when the process's exit routines reach it:
+// it writes what it gathered, and takes no line after that.
 class LogFile {
 public:
     static LogFile& shared() {
@@ -82,13 +95,27 @@ public:
         std::lock_guard lock(m_mutex);
         m_file = std::move(file);
         m_window = window;
+        m_closed = false;
     }
 
-    // Gathers "<time> <level> <category>: <label><text>".
-    void add(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text) {
+    // Takes no line from now on, and writes the ones gathered.
+    void close() {
+        std::lock_guard writing(m_fileMutex);
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        writeGathered();
+    }
+
+    // Gathers "<time> <level> <category>: <label><text>"; false, gathering nothing, once the log
+    // has closed.
+    bool add(QtMsgType type, const char* category, QByteArrayView label, QByteArrayView text) {
         const bool urgent = type != QtDebugMsg && type != QtInfoMsg;
         {
             std::lock_guard lock(m_mutex);
+            if (m_closed)
+                return false;
             const bool batchStarts = m_pending.empty();
             appendTimestamp(m_pending);
             m_pending.append(levelName(type)).append(" ");
@@ -107,6 +134,7 @@ public:
         }
         if (urgent)
             flush();
+        return true;
     }
 
     void flush() {
@@ -180,6 +208,7 @@ private:
     std::chrono::milliseconds m_window{kDefaultLogWindow};
     quint64 m_batchesStarted = 0;
     bool m_writerRunning = false;
+    bool m_closed = false;
 };
 
 // Every line, whether it came as UTF-8 (kit::logLine) or as text through Qt's message handler.
@@ -191,11 +220,12 @@ void writeBytes(QtMsgType type, const char* category, QByteArrayView label, QByt
         toConsole();
         return;
     }
+    bool added = false;
     {
         const QScopedValueRollback writing(t_writing, true);
-        LogFile::shared().add(type, category, label, text);
+        added = LogFile::shared().add(type, category, label, text);
     }
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    if (!added || (type != QtDebugMsg && type != QtInfoMsg))
         toConsole();
 }
 
@@ -215,9 +245,12 @@ bool routeLogToFile(const QString& path, std::chrono::milliseconds window) {
     LogFile& log = LogFile::shared();
     static std::once_flag atExit;
     std::call_once(atExit, [] {
-        // The application's end and, for lines logged after it, the process's end.
+        // The application's end and, for lines logged after it, the process's end. Registered
+        // before the objects made later (the stores, the application) are, the log closes after
+        // their destructors have run and logged, and a line of a destructor that runs after it
+        // goes to the console.
         qAddPostRoutine(flushRoutedLog);
-        std::atexit(flushRoutedLog);
+        std::atexit([] { LogFile::shared().close(); });
     });
     log.open(std::move(file), window);
     qInstallMessageHandler(writeLine);

@@ -17,6 +17,11 @@
 // application or the process ends. Many requests' lines then cost one write, and even a log as
 // busy as a benchmark's a few writes a second; a crash loses at most the last window's debug and
 // info lines. Lines logged as UTF-8 (kit::logLine) are written as they are.
+//
+// Every line is written whole with its time, whenever it is logged, the process's end included:
+// a static object's destructor may log. The log closes when the process's exit routines reach
+// the one the first routing registered, after the destructors of the static objects made since;
+// a line logged after that goes to standard error.
 constexpr std::chrono::milliseconds kDefaultLogWindow{200};
 constexpr size_t kLogBatchLimit = 1024 * 1024;
 bool routeLogToFile(const QString& path, std::chrono::milliseconds window = kDefaultLogWindow);

@@ -4,18 +4,47 @@
 
 #include <atomic>
 
-Q_LOGGING_CATEGORY(lcApp, "evremote.app")
-Q_LOGGING_CATEGORY(lcService, "evremote.service")
-Q_LOGGING_CATEGORY(lcNet, "evremote.net")
-Q_LOGGING_CATEGORY(lcKit, "evremote.kit")
+// Each category is made on first use and never destroyed, and so are the masking's expressions: a
+// line may be logged while the process ends, from a static object's destructor, once the thread's
+// thread-local objects and the static objects made after that one are gone.
+#define EVREMOTE_LASTING_LOGGING_CATEGORY(name, text)                                              \
+    const QLoggingCategory& name() {                                                               \
+        static const auto* const category = new QLoggingCategory(text);                            \
+        return *category;                                                                          \
+    }
+
+EVREMOTE_LASTING_LOGGING_CATEGORY(lcApp, "evremote.app")
+EVREMOTE_LASTING_LOGGING_CATEGORY(lcService, "evremote.service")
+EVREMOTE_LASTING_LOGGING_CATEGORY(lcNet, "evremote.net")
+EVREMOTE_LASTING_LOGGING_CATEGORY(lcKit, "evremote.kit")
 
 namespace kit {
 
 namespace {
 
-const QString kMask = QStringLiteral("******");
+// What a masked value reads; its text is static data, which nothing allocates or frees.
+QString mask() {
+    return QStringLiteral("******");
+}
 
 std::atomic<LogWriter> g_writer{nullptr};
+
+// The expressions of the masking of a text.
+struct MaskExpressions {
+    static constexpr auto kOptions = QRegularExpression::CaseInsensitiveOption;
+    // JSON: "…password…": "value" or a bare value (number, true, …).
+    QRegularExpression json{
+        QStringLiteral(R"re(("[^"]*password[^"]*"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re"),
+        kOptions};
+    // Description: …password… = value;  or "…password…" = "value";
+    QRegularExpression description{
+        QStringLiteral(
+            R"re(("?[\w.\-]*password[\w.\-]*"?\s*=\s*)("(?:[^"\\]|\\.)*"|[^;\n]*)(;))re"),
+        kOptions};
+    // Query string: …password…=value up to & or the end.
+    QRegularExpression query{
+        QStringLiteral(R"re(((?:^|[?&\s])[\w.\-%]*password[\w.\-%]*=)([^&\s#;]*))re"), kOptions};
+};
 
 // Whether a member's value is replaced by the mask: a password key with a value.
 bool isMasked(QStringView key, const Value& value) {
@@ -44,7 +73,7 @@ Value maskPasswords(const Value& value) {
         Dictionary masked;
         for (const auto& [key, element] : value.dictionary()) {
             if (isMasked(key, element))
-                masked.insert(key, kMask);
+                masked.insert(key, mask());
             else
                 masked.insert(key, maskPasswords(element));
         }
@@ -68,7 +97,7 @@ Value maskPasswords(const Value& value) {
 QByteArray maskedJson(const Value& value) {
     return value.toJson([](QStringView key, const Value& element) -> std::optional<Value> {
         if (isMasked(key, element))
-            return kMask;
+            return mask();
         if (element.isText() && namesPassword(element.text()))
             return maskPasswords(element.text());
         return std::nullopt;
@@ -92,25 +121,13 @@ void logLine(const QLoggingCategory& category, QtMsgType type, QByteArrayView la
 QString maskPasswords(const QString& text) {
     if (!namesPassword(text))
         return text;
-    static const auto options = QRegularExpression::CaseInsensitiveOption;
-    // One set per thread: lines may be logged from any thread.
-    // JSON: "…password…": "value" or a bare value (number, true, …).
-    thread_local const QRegularExpression json(
-        QStringLiteral(R"re(("[^"]*password[^"]*"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re"),
-        options);
-    // Description: …password… = value;  or "…password…" = "value";
-    thread_local const QRegularExpression description(
-        QStringLiteral(
-            R"re(("?[\w.\-]*password[\w.\-]*"?\s*=\s*)("(?:[^"\\]|\\.)*"|[^;\n]*)(;))re"),
-        options);
-    // Query string: …password…=value up to & or the end.
-    thread_local const QRegularExpression query(
-        QStringLiteral(R"re(((?:^|[?&\s])[\w.\-%]*password[\w.\-%]*=)([^&\s#;]*))re"), options);
+    // Compiled once; matching a compiled expression from several threads at once is safe.
+    static const MaskExpressions* const expressions = new MaskExpressions;
 
     QString out = text;
-    out.replace(json, QStringLiteral("\\1\"") + kMask + QStringLiteral("\""));
-    out.replace(description, QStringLiteral("\\1") + kMask + QStringLiteral("\\3"));
-    out.replace(query, QStringLiteral("\\1") + kMask);
+    out.replace(expressions->json, QStringLiteral("\\1\"") + mask() + QStringLiteral("\""));
+    out.replace(expressions->description, QStringLiteral("\\1") + mask() + QStringLiteral("\\3"));
+    out.replace(expressions->query, QStringLiteral("\\1") + mask());
     return out;
 }
 

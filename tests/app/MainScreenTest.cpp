@@ -106,8 +106,18 @@ protected:
         return main;
     }
 
-    static void answer(KJMainViewController& main, const QByteArray& json) {
-        main.requestCarListSourceRequestFinish(kit::Value::fromJson(json));
+    // The answer of a request for page.
+    static void answer(KJMainViewController& main, const QByteArray& json, qint32 page = 1) {
+        main.requestCarListSourceRequestFinish(page, kit::Value::fromJson(json));
+    }
+
+    // The page numbers the list requests asked for, in the order they arrived.
+    QStringList pagesAsked() {
+        QStringList pages;
+        for (const auto& request : server().requests())
+            if (request.path == servicePath("queryAutoSummariesLikeLicense.do"))
+                pages << request.queryValue("vehicleCtxtInfo.pageArgument.pageNo");
+        return pages;
     }
 
     // The views in the content area, in order.
@@ -268,11 +278,7 @@ TEST_F(MainScreenTest, FailedPageIsAskedForAgain) {
 
     footer->tap();
     ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 13; }));
-    QStringList pages;
-    for (const auto& request : server().requests())
-        if (request.path == path)
-            pages << request.queryValue("vehicleCtxtInfo.pageArgument.pageNo");
-    EXPECT_EQ(pages, (QStringList{"1", "2", "2"}));
+    EXPECT_EQ(pagesAsked(), (QStringList{"1", "2", "2"}));
     EXPECT_EQ(main->carList()[10]["autoID"], kit::Value(2011));
     EXPECT_EQ(main->pageIndex(), 2);
     EXPECT_FALSE(main->carTable()->tableFooterView());
@@ -325,9 +331,52 @@ TEST_F(MainScreenTest, AnswerAfterANewAppearance) {
     EXPECT_NE(main->carListRequest(), oldRecord);
     EXPECT_EQ(main->carListRequest()->vehicleCtxtInfo_pageArgument_pageNo(), kit::Value("1"));
 
-    answer(*main, listAnswer(vehicles(3, 11), "13"));
+    answer(*main, listAnswer(vehicles(3, 11), "13"), 2);
     ASSERT_EQ(main->carList().size(), 3u);
     EXPECT_EQ(main->carList()[0]["autoID"], kit::Value(2011));
+}
+
+// A quick tap on the footer of the earlier list after a new appearance: page "2" is asked for
+// while the new list's page "1" is on its way, page "1" answers first and then page "2" fails.
+// An answer counts only for the page its own request asked for: page "2" is still the footer's to
+// ask for, and its rows come with the next tap.
+TEST_F(MainScreenTest, AnAnswerCountsOnlyForThePageItsRequestAskedFor) {
+    using namespace std::chrono_literals;
+    const QByteArray path = servicePath("queryAutoSummariesLikeLicense.do");
+    server().once(path, ScriptedResponse::json(listAnswer(vehicles(10), "13")));
+    ScriptedResponse pageOneAgain = ScriptedResponse::json(listAnswer(vehicles(10), "13"));
+    pageOneAgain.delay = 2s; // so that the tap below comes first
+    server().once(path, pageOneAgain);
+    ScriptedResponse pageTwoFails = ScriptedResponse::json("{}", 500);
+    pageTwoFails.delay = 10min; // until released
+    server().once(path, pageTwoFails);
+    server().once(path, ScriptedResponse::json(listAnswer(vehicles(3, 11), "13")));
+    auto main = open();
+    ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 10; }));
+    QPointer<kit::Button> footer = qobject_cast<kit::Button*>(main->carTable()->tableFooterView());
+    ASSERT_TRUE(footer);
+
+    m_navigation->pushViewController(std::make_shared<kit::ViewController>(), kit::Animated::No);
+    settle();
+    m_navigation->popViewController(kit::Animated::No);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor("queryAutoSummariesLikeLicense.do") == 2; }));
+    ASSERT_TRUE(main->carList().empty()) << "page \"1\" answered before the tap";
+    ASSERT_EQ(main->carTable()->tableFooterView(), footer.data());
+    footer->tap();
+    ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 10; }));
+    ASSERT_TRUE(alerts().empty()) << "page \"2\" failed before page \"1\" answered";
+    server().releaseDelays();
+    ASSERT_TRUE(waitUntil([&] { return !alerts().empty(); })) << "the dispatcher's alert";
+    ASSERT_TRUE(waitUntil(testing_support::engineIdle));
+    EXPECT_EQ(main->pageIndex(), 1);
+    EXPECT_EQ(footer->currentTitle(), QStringLiteral("点击加载更多"));
+
+    footer->tap();
+    ASSERT_TRUE(waitUntil([&] { return main->carList().size() == 13; }));
+    EXPECT_EQ(pagesAsked(), (QStringList{"1", "1", "2", "2"}));
+    EXPECT_EQ(main->carList()[10]["autoID"], kit::Value(2011));
+    EXPECT_EQ(main->pageIndex(), 2);
+    EXPECT_FALSE(main->carTable()->tableFooterView());
 }
 
 // The popup: a 280×300 content view with its white bold title and the one table inset by 5

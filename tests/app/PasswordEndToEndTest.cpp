@@ -39,9 +39,9 @@ TEST_P(PasswordEndToEndTest, ChangeFromTheAboutBoxThenOnlyTheNewPasswordLogsIn) 
     const std::weak_ptr<KJMainViewController> first = container();
     EXPECT_FALSE(first.expired());
     EXPECT_EQ(containers(), 1);
-    // The remembered password is still the one typed at login.
+    // The remembered password is the new one.
     EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::password).description(),
-              QStringLiteral("demo1234"));
+              QStringLiteral("fresh-pass-1"));
 
     // Back to the login screen.
     kit::ModalPopup::shared().hide(kit::Animated::No);

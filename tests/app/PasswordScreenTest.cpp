@@ -1,7 +1,7 @@
 // The password change, opened from the about box as the user opens it: the local checks in
-// order with their focus, the input limit, the change on the wire, the answers, the remembered
-// password left as it was, the inert tags, the generic answer handler that never ends the
-// application, and the way back to the about box.
+// order with their focus, the input limit, the change on the wire, the answers, the session's and
+// the remembered password after a change, the inert tags, the generic answer handler that never
+// ends the application, and the way back to the about box.
 
 #include "tests/support/AppFixture.h"
 
@@ -197,6 +197,8 @@ TEST_F(PasswordScreenTest, AnswersByResultCode) {
     int sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        KJUTilePrject::saveDataToUserDefaulter(kRemembered, KJPreferenceKey::password);
+        appDelegate().setUserPassWord(QString());
         server().once(servicePath("modifyUserPassword.do"), c.response);
         auto screen = openFromAboutBox();
         ASSERT_TRUE(screen);
@@ -215,9 +217,9 @@ TEST_F(PasswordScreenTest, AnswersByResultCode) {
         if (!c.closes) {
             EXPECT_EQ(screen->nPassword()->text(), QStringLiteral("new-pass"));
         }
-        // The remembered password is never changed by the screen.
+        // Only a change the service made changes the remembered password.
         EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::password).description(),
-                  kRemembered);
+                  c.closes ? QStringLiteral("new-pass") : kRemembered);
         kit::AlertView::dismissAll();
         if (auto still = presented())
             still->dismissViewController(kit::Animated::No);
@@ -228,7 +230,9 @@ TEST_F(PasswordScreenTest, AnswersByResultCode) {
     EXPECT_TRUE(kit::Preferences::standard().object(KJPreferenceKey::password).isNothing());
 }
 
-TEST_F(PasswordScreenTest, SecondChangeInTheSameRunIsCheckedAgainstTheRememberedPassword) {
+// After a change the service made, the old password is the new one: a second change in the same
+// run is refused with the password it replaced and sent with the new one.
+TEST_F(PasswordScreenTest, SecondChangeInTheSameRunIsCheckedAgainstTheNewPassword) {
     server().on(servicePath("modifyUserPassword.do"),
                 ScriptedResponse::json(passwordAnswer(R"({"resultCode":"1"})")));
     auto first = openFromAboutBox();
@@ -244,12 +248,71 @@ TEST_F(PasswordScreenTest, SecondChangeInTheSameRunIsCheckedAgainstTheRemembered
     clearAlerts();
     auto second = reopen();
     ASSERT_TRUE(second);
-    fill(*second, QStringLiteral("new-pass"), QStringLiteral("newer"), QStringLiteral("newer"));
+    fill(*second, kRemembered, QStringLiteral("newer"), QStringLiteral("newer"));
     second->commitButton()->tap();
     EXPECT_EQ(alertMessages(), QStringList{QStringLiteral("输入的旧密码不正确，请重新输入！")});
-    fill(*second, kRemembered, QStringLiteral("newer"), QStringLiteral("newer"));
+    kit::AlertView::dismissAll();
+    clearAlerts();
+    fill(*second, QStringLiteral("new-pass"), QStringLiteral("newer"), QStringLiteral("newer"));
     commitAndWait(*second, 1);
-    EXPECT_EQ(server().lastRequest().queryValue("loginCtxtInfo.useroldPassword"), kRemembered);
+    EXPECT_EQ(alertMessages(), QStringList{QStringLiteral("修改成功！")});
+    const auto request = server().lastRequest();
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.useroldPassword"), QStringLiteral("new-pass"));
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.userPassword"), QStringLiteral("new-pass"));
+    EXPECT_EQ(request.queryValue("loginCtxtInfo.newUserPassword"), QStringLiteral("newer"));
+    EXPECT_EQ(appDelegate().userPassWord(), QStringLiteral("newer"));
+}
+
+// A change the service made becomes the session's password and replaces a remembered one; with
+// none remembered (a login with "记住密码" off) nothing is written. The password taken is the one
+// the change sent, though the fields were typed over while it was on its way.
+TEST_F(PasswordScreenTest, AChangeIsTheSessionsPasswordAndReplacesOnlyARememberedOne) {
+    for (const bool remembered : {true, false}) {
+        SCOPED_TRACE(remembered ? "remembered" : "not remembered");
+        server().once(servicePath("modifyUserPassword.do"),
+                      ScriptedResponse::delayed(std::chrono::milliseconds(200),
+                                                passwordAnswer(R"({"resultCode":1})")));
+        appDelegate().setUserPassWord(QStringLiteral("session-pass"));
+        KJUTilePrject::saveDataToUserDefaulter(
+            remembered ? kit::Value(QStringLiteral("session-pass")) : kit::Value(),
+            KJPreferenceKey::password);
+        auto screen = openFromAboutBox();
+        ASSERT_TRUE(screen);
+        clearAlerts();
+        fill(*screen, QStringLiteral("session-pass"), QStringLiteral("sent-pass"),
+             QStringLiteral("sent-pass"));
+        screen->commitButton()->tap();
+        fill(*screen, QStringLiteral("session-pass"), QStringLiteral("typed-later"),
+             QStringLiteral("typed-later"));
+        ASSERT_TRUE(waitUntil([&] { return !alerts().empty(); }));
+        EXPECT_EQ(alertMessages(), QStringList{QStringLiteral("修改成功！")});
+
+        EXPECT_EQ(appDelegate().userPassWord(), QStringLiteral("sent-pass"));
+        const kit::Value stored = KJUTilePrject::receiveValueForKey(KJPreferenceKey::password);
+        if (remembered)
+            EXPECT_EQ(stored, kit::Value(QStringLiteral("sent-pass")));
+        else
+            EXPECT_TRUE(stored.isNothing()) << stored.description().toStdString();
+        // The data folder holds the new password only when it is remembered, and never the
+        // replaced one.
+        kit::Preferences::standard().synchronize();
+        const QDir folder(dataDirectory());
+        QStringList holdingTheNewPassword;
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QByteArray data = file.readAll();
+            EXPECT_FALSE(data.contains("session-pass")) << name.toStdString();
+            EXPECT_FALSE(data.contains("typed-later")) << name.toStdString();
+            if (data.contains("sent-pass"))
+                holdingTheNewPassword << name;
+        }
+        EXPECT_EQ(holdingTheNewPassword,
+                  remembered ? QStringList{QStringLiteral("secrets.json")} : QStringList());
+        kit::AlertView::dismissAll();
+        kit::ModalPopup::shared().hide(kit::Animated::No);
+        settle();
+    }
 }
 
 // The old password is the session's: after a login with "记住密码" on and then one with it off

@@ -45,29 +45,31 @@ namespace {
 // JSON, the log's masking.
 const QString kPassword = QStringLiteral("k3y+Pa%ss&w0rd=键");
 
-// The forms in which the password could be written: as typed, percent-escaped (either case),
+// The forms in which a password could be written: as typed, percent-escaped (either case),
 // JSON-escaped, base64, hexadecimal, UTF-16.
-QList<QByteArray> passwordForms() {
-    const QByteArray utf8 = kPassword.toUtf8();
-    const QByteArray escaped = QUrl::toPercentEncoding(kPassword);
+QList<QByteArray> passwordForms(const QString& password) {
+    const QByteArray utf8 = password.toUtf8();
+    const QByteArray escaped = QUrl::toPercentEncoding(password);
+    // JSON escapes the awkward password's one character beyond ASCII; the others are ASCII.
+    const QByteArray json = password == kPassword ? QByteArray("k3y+Pa%ss&w0rd=\\u952e") : utf8;
     QList<QByteArray> forms = {utf8,
                                escaped,
                                escaped.toLower(),
-                               QByteArray("k3y+Pa%ss&w0rd=\\u952e"),
+                               json,
                                utf8.toBase64(),
                                utf8.toBase64(QByteArray::Base64UrlEncoding),
                                utf8.toHex(),
                                utf8.toHex().toUpper()};
-    QByteArray utf16(reinterpret_cast<const char*>(kPassword.utf16()), kPassword.size() * 2);
+    QByteArray utf16(reinterpret_cast<const char*>(password.utf16()), password.size() * 2);
     forms << utf16;
     // Without a base64 padding character, which depends on where the form starts.
     forms << utf8.toBase64().left(16);
     return forms;
 }
 
-// The first form of the password in data, or an empty text.
-std::string passwordIn(const QByteArray& data) {
-    for (const QByteArray& form : passwordForms())
+// The first form of password in data, or an empty text.
+std::string passwordIn(const QByteArray& data, const QString& password = kPassword) {
+    for (const QByteArray& form : passwordForms(password))
         if (data.contains(form))
             return form.toStdString();
     return {};
@@ -149,18 +151,31 @@ protected:
         kit::SecretStore::reset(kit::SecretStore::Backend::File);
     }
 
-    // Every file of the data folder that holds the password, with the form found.
-    QStringList filesHoldingThePassword() const {
+    // Every file of the data folder that holds password, with the form found.
+    QStringList filesHoldingThePassword(const QString& password = kPassword) const {
         QStringList found;
         QDirIterator it(m_data.path(), QDir::Files | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (const std::string form = passwordIn(read(path)); !form.empty())
+            if (const std::string form = passwordIn(read(path), password); !form.empty())
                 found << QDir(m_data.path()).relativeFilePath(path) + QStringLiteral(" (") +
                              QString::fromStdString(form) + QLatin1Char(')');
         }
         return found;
+    }
+
+    // The stores remember kPassword, and of the data folder's files only the secret store's
+    // holds it.
+    void expectRememberedInTheSecretStoreOnly() const {
+        kit::Preferences::setDataDirectory(m_data.path());
+        EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::password),
+                  kit::Value(kPassword));
+        kit::Preferences::setDataDirectory({});
+        const QStringList remembered = filesHoldingThePassword();
+        ASSERT_EQ(remembered.size(), 1) << remembered.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(remembered.front().startsWith(QStringLiteral("secrets.json")))
+            << remembered.front().toStdString();
     }
 
     void expectPrivateDataFolder() const {
@@ -236,13 +251,7 @@ TEST_F(SecretsEndToEndTest, ThePasswordStaysInTheSecretStoreOnlyWhileRemembered)
     runStart("secrets_remember_session.txt");
     if (HasFatalFailure())
         return;
-    kit::Preferences::setDataDirectory(m_data.path());
-    EXPECT_EQ(KJUTilePrject::receiveValueForKey(KJPreferenceKey::password), kit::Value(kPassword));
-    kit::Preferences::setDataDirectory({});
-    const QStringList remembered = filesHoldingThePassword();
-    ASSERT_EQ(remembered.size(), 1) << remembered.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(remembered.front().startsWith(QStringLiteral("secrets.json")))
-        << remembered.front().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectRememberedInTheSecretStoreOnly());
     expectPrivateDataFolder();
     expectNoPasswordInTheLogs();
 
@@ -264,6 +273,46 @@ TEST_F(SecretsEndToEndTest, ThePasswordStaysInTheSecretStoreOnlyWhileRemembered)
     EXPECT_GE(log.count("login.do"), 2);
     const QByteArray console = read(consoleFile());
     EXPECT_GE(console.count("login.do"), 2) << console.toStdString();
+}
+
+// A password changed from the about box in a session that remembers it, twice (the second time
+// with the first new password as the old one): the next start's login, filled from the stores,
+// goes through with the last; the service refuses the earlier two, and no file of the data folder
+// holds either of them.
+TEST_F(SecretsEndToEndTest, AChangedPasswordReplacesTheRememberedOne) {
+    ASSERT_TRUE(m_data.isValid() && m_logs.isValid());
+    QDir::setCurrent(m_logs.path());
+    testing_support::SimProcess::Options options;
+    options.binary = EVREMOTE_SIM_BINARY;
+    std::string error;
+    const auto sim = testing_support::SimProcess::start(options, &error);
+    ASSERT_TRUE(sim) << error;
+    setVKServiceBaseURLForTesting(QString::fromStdString(sim->serviceUrl()));
+
+    runStart("secrets_change_session.txt");
+    if (HasFatalFailure())
+        return;
+    runStart("secrets_changed_login_session.txt");
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_NO_FATAL_FAILURE(expectRememberedInTheSecretStoreOnly());
+    const QString earlier[] = {QStringLiteral("demo1234"), QStringLiteral("fresh-pass-1")};
+    for (const QString& password : earlier)
+        EXPECT_EQ(filesHoldingThePassword(password), QStringList()) << password.toStdString();
+    expectPrivateDataFolder();
+
+    const auto logsIn = [&](const QString& password) {
+        const std::string answer =
+            sim->request("GET", "/VEDIVUverirArorev/mobile/login.do?loginCtxtInfo.userName=demo&"
+                                "loginCtxtInfo.userPassword=" +
+                                    QUrl::toPercentEncoding(password).toStdString())
+                .body;
+        return answer.find("\"resultCode\":1") != std::string::npos;
+    };
+    EXPECT_TRUE(logsIn(kPassword));
+    for (const QString& password : earlier)
+        EXPECT_FALSE(logsIn(password)) << password.toStdString();
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -193,6 +196,46 @@ TEST_F(LogRoutingTest, TheLastLinesReachTheFileWhenTheProcessExits) {
     const auto all = lines();
     ASSERT_EQ(all.size(), 1);
     EXPECT_TRUE(all[0].endsWith(": last words"));
+}
+
+// A process that logs while it ends (tests/ui/LoggingToTheEnd.cpp): the lines of a static
+// object's destructor, after main has returned and the thread's thread-local objects are gone,
+// reach the file whole, each with its time; the lines of one that runs once the log has closed
+// reach the console. The sanitizer build ends a process that uses what is gone with a report and
+// a failed status.
+TEST_F(LogRoutingTest, LinesLoggedWhileTheProcessEndsAreWrittenWhole) {
+    const QString file = m_dir.filePath(QStringLiteral("ending.log"));
+    QProcess child;
+    child.start(QStringLiteral(EVREMOTE_LOG_TO_THE_END), {file});
+    ASSERT_TRUE(child.waitForFinished(60000)) << "the process did not end";
+    const QByteArray console = child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << console.data();
+    EXPECT_FALSE(console.contains("Sanitizer")) << console.data();
+
+    QFile log(file);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray written = log.readAll();
+    ASSERT_TRUE(written.endsWith('\n')) << written.data();
+    const QRegularExpression dated(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (info|warning) evremote\.app: )"));
+    const QList<QByteArray> all = written.chopped(1).split('\n');
+    const char* const expected[] = {
+        "main returns",
+        "from a destructor",
+        "from a destructor",
+        "userPassword=****** from a destructor",
+    };
+    ASSERT_EQ(all.size(), qsizetype(std::size(expected))) << written.data();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        EXPECT_TRUE(dated.match(QString::fromUtf8(all[i])).hasMatch()) << all[i].toStdString();
+        EXPECT_TRUE(all[i].endsWith(QByteArray(": ") + expected[i])) << all[i].toStdString();
+    }
+    const QList<QByteArray> consoleLines = console.split('\n');
+    EXPECT_EQ(consoleLines.count("after the log closed"), 2) << console.data();
+    EXPECT_TRUE(console.contains("userPassword=****** after the log closed")) << console.data();
+    EXPECT_FALSE(console.contains("hunter2")) << console.data();
+    EXPECT_FALSE(written.contains("after the log closed"));
 }
 
 // A process that dies without its exit routines loses at most the last window's lines: a
