@@ -98,6 +98,28 @@ launchApplication(std::shared_ptr<kit::ApplicationDelegate>& delegate) {
     return root;
 }
 
+// Ends a session of the whole application on the system clock: its requests end while
+// evremote-sim still answers, so that no answer (nor its alert) reaches the next test; the
+// session's run loop ends with it, its timers (a find-car screen's refresh, a reply poll) and the
+// screens they hold with it; the application ends, every setting goes back, and the animations
+// of views that went with the window end on the clock's next frame. The caller ends evremote-sim
+// afterwards and checks its ScreenCount.
+inline void endSession(std::shared_ptr<kit::NavigationController>& root,
+                       std::shared_ptr<kit::ApplicationDelegate>& delegate) {
+    EXPECT_TRUE(pumpUntil(engineIdle)) << "a request of the session is still running";
+    kit::Timer::invalidateAll(kit::Clock::current());
+    kit::Application::shared().terminate();
+    root.reset();
+    resetAppSeams();
+    delegate.reset();
+    kit::Preferences::setDataDirectory({});
+    EXPECT_TRUE(pumpUntil(engineIdle)) << "a request went out as the session closed";
+    kit::AlertView::dismissAll();
+    EXPECT_TRUE(pumpUntil([] { return kit::Animation::runningCount() == 0; }))
+        << "an animation of the session is still running";
+    kit::Clock::setCurrent(nullptr);
+}
+
 // A screen mode a session runs at, in pixels: 640×1136 (320×568 points) or 640×960 (320×480).
 struct ScreenMode {
     QSize pixels;
@@ -136,23 +158,9 @@ protected:
 
     void SetUp() override { m_screens.emplace(); }
 
-    // The session's requests end while evremote-sim still answers, so that no answer (nor its
-    // alert) reaches the next test. The session's run loop ends with it: its timers (a find-car
-    // screen's refresh, a reply poll) go, and with them the screens they hold.
     void TearDown() override {
-        EXPECT_TRUE(pumpUntil(engineIdle)) << "a request of the session is still running";
-        kit::Timer::invalidateAll(kit::Clock::current());
-        m_root.reset();
-        resetAppSeams();
-        m_delegate.reset();
-        kit::Preferences::setDataDirectory({});
-        EXPECT_TRUE(pumpUntil(engineIdle)) << "a request went out as the session closed";
-        kit::AlertView::dismissAll();
-        // Animations of views that went with the window end on the clock's next frame.
-        EXPECT_TRUE(pumpUntil([] { return kit::Animation::runningCount() == 0; }))
-            << "an animation of the session is still running";
+        endSession(m_root, m_delegate);
         m_sim.reset();
-        kit::Clock::setCurrent(nullptr);
         EXPECT_TRUE(m_screens->allEnded());
     }
 

@@ -210,26 +210,10 @@ protected:
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
 
-    // The row's requests end while evremote-sim still answers, so that no answer (nor its
-    // alert) reaches the next row; the row's run loop ends with it, its timers and the screens
-    // they hold with it.
     void TearDown() override {
-        EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
-            << "a request of the row is still running";
-        kit::Timer::invalidateAll(kit::Clock::current());
-        kit::Application::shared().terminate();
-        m_root.reset();
-        testing_support::resetAppSeams();
-        kit::Preferences::setDataDirectory({});
-        EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
-            << "a request went out as the row closed";
-        kit::AlertView::dismissAll();
-        // Animations of views that went with the window end on the clock's next frame.
-        EXPECT_TRUE(testing_support::pumpUntil([] { return kit::Animation::runningCount() == 0; }))
-            << "an animation of the row is still running";
+        testing_support::endSession(m_root, m_delegate);
         m_sim.reset();
         kit::HttpEngine::shared().setFreshConnectionsForTesting(false);
-        kit::Clock::setCurrent(nullptr);
         EXPECT_TRUE(m_screens->allEnded());
     }
 

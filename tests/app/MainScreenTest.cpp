@@ -78,15 +78,6 @@ protected:
 
     // Answers still on their way reach their screens while the server stands.
     void TearDown() override {
-        // A find-car screen's refresh runs for the life of the process; a test ends it here,
-        // also for the screens its containers made on their own (the find-car toggle does).
-        for (const auto& weak : m_containers)
-            if (auto main = weak.lock())
-                m_contacts.push_back(main->contactVC());
-        for (const auto& weak : m_contacts)
-            if (auto contact = weak.lock())
-                if (auto timer = contact->refreshTimer())
-                    timer->invalidate();
         FindCarMap::reset();
         waitUntil(testing_support::engineIdle);
         m_navigation.reset();
@@ -102,7 +93,6 @@ protected:
         EXPECT_TRUE(main);
         m_navigation->pushViewController(main, kit::Animated::No);
         settle();
-        m_containers.push_back(main);
         return main;
     }
 
@@ -137,8 +127,6 @@ protected:
     std::shared_ptr<kit::NavigationController> m_navigation;
     std::shared_ptr<int> m_observer = std::make_shared<int>();
     std::vector<kit::Value> m_refreshes;
-    std::vector<std::weak_ptr<KJContactViewController>> m_contacts;
-    std::vector<std::weak_ptr<KJMainViewController>> m_containers;
 };
 
 // Both scenes: the same widgets, laid out for their screen; loading pauses 3 seconds on the
@@ -620,7 +608,6 @@ TEST_F(MainScreenTest, FindCarScreen) {
     main->outlets().findCarBtn->tap();
     auto contact = main->contactVC();
     ASSERT_TRUE(contact);
-    m_contacts.push_back(contact);
     EXPECT_TRUE(contact->findCar());
     EXPECT_FALSE(contact->isContact());
     EXPECT_TRUE(contact->isVisible());
@@ -671,7 +658,6 @@ TEST_F(MainScreenTest, FindCarScreenOutlivingTheContainerRaisesNoAlert) {
         main->tabButton(104)->tap();
         contact = main->contactVC();
         ASSERT_TRUE(contact);
-        m_contacts.push_back(contact);
         EXPECT_EQ(noPositionAlerts(), 1);
         kit::AlertView::dismissAll();
         clock().advance(KJContactViewController::kRefreshInterval);
@@ -722,7 +708,6 @@ TEST_F(MainScreenTest, BackToTheDashboard) {
 
     auto main = open();
     main->tabButton(104)->tap();
-    m_contacts.push_back(main->contactVC());
     main->outlets().findCarBtn->tap();
     m_refreshes.clear();
     main->outlets().updateBtn->tap();

@@ -87,8 +87,7 @@ protected:
         screen.commitButton()->tap();
         ASSERT_TRUE(
             waitUntil([&] { return requestsFor("modifyUserPassword.do") > requestsBefore; }));
-        testing_support::pumpFor(std::chrono::milliseconds(100));
-        clock().runPending();
+        ASSERT_TRUE(waitUntil(testing_support::engineIdle));
         settle();
     }
 
@@ -138,7 +137,7 @@ TEST_F(PasswordScreenTest, ChecksInOrderWithTheirFocusAndSendNothing) {
         kit::TextField* expected[] = {screen->oldPassword(), screen->nPassword(),
                                       screen->againPassword()};
         EXPECT_EQ(focused(*screen), expected[c.field]);
-        testing_support::pumpFor(std::chrono::milliseconds(50));
+        EXPECT_TRUE(waitUntil(testing_support::engineIdle));
         EXPECT_EQ(requestsFor("modifyUserPassword.do"), 0);
         EXPECT_EQ(presented(), screen);
         kit::AlertView::dismissAll();
@@ -357,7 +356,7 @@ TEST_F(PasswordScreenTest, OldPasswordIsTheSessionsAfterALoginWithoutRemembering
         screen->commitButton()->tap();
         EXPECT_EQ(alertMessages(), QStringList{QStringLiteral("输入的旧密码不正确，请重新输入！")});
     }
-    testing_support::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(waitUntil(testing_support::engineIdle));
     EXPECT_EQ(requestsFor("modifyUserPassword.do"), 0);
 
     kit::AlertView::dismissAll();
@@ -400,7 +399,7 @@ TEST_F(PasswordScreenTest, InertTagsDoNothingAndCancelReturnsToTheAboutBox) {
     // A commit button tagged 1 checks, shows and sends nothing, even with empty fields.
     kit::setTag(screen->commitButton(), KJUpdatePasswordViewController::kInertCommitTag);
     screen->commitButton()->tap();
-    testing_support::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(waitUntil(testing_support::engineIdle));
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(requestsFor("modifyUserPassword.do"), 0);
 

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,6 +43,7 @@ protected:
     }
 
     void SetUp() override {
+        m_screens.emplace();
         std::string error;
         testing_support::SimProcess::Options options;
         options.binary = EVREMOTE_SIM_BINARY;
@@ -56,19 +58,10 @@ protected:
             [this](const kit::AlertView& alert) { m_alerts << alert.message(); });
     }
 
-    // The session's requests end while evremote-sim still answers.
     void TearDown() override {
-        EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
-            << "a request of the session is still running";
-        kit::Application::shared().terminate();
-        m_root.reset();
-        testing_support::resetAppSeams();
-        m_delegate.reset();
-        kit::Preferences::setDataDirectory({});
-        EXPECT_TRUE(testing_support::pumpUntil(testing_support::engineIdle))
-            << "a request went out as the session closed";
-        kit::AlertView::dismissAll();
+        testing_support::endSession(m_root, m_delegate);
         m_sim.reset();
+        EXPECT_TRUE(m_screens->allEnded());
     }
 
     // The simulator's faults in force.
@@ -84,6 +77,7 @@ protected:
         return std::dynamic_pointer_cast<KJMainViewController>(m_root->topViewController());
     }
 
+    std::optional<testing_support::ScreenCount> m_screens;
     std::unique_ptr<testing_support::SimProcess> m_sim;
     QTemporaryDir m_data;
     std::shared_ptr<kit::ApplicationDelegate> m_delegate;

@@ -4,6 +4,8 @@
 #include "RawClient.h"
 #include "SimHarness.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -64,14 +66,18 @@ TEST(SimLoad, SlowAndIdleClientsDoNotHoldUpOthers) {
     };
 
     // The target is 50 ms. Starvation, the fault this guards against, shows as stalls of
-    // seconds; on a small machine or under the sanitizers 128 busy threads measure the
-    // scheduler rather than the simulator, so there only starvation fails the test.
+    // seconds: a query held up behind the delayed message (3 s) or the unfinished heads (5 s).
+    // On a small or busy machine or under the sanitizers 128 busy threads measure the scheduler
+    // rather than the simulator (p99.9 of over a second seen on two busy cores), so there only
+    // starvation fails the test.
 #if defined(__SANITIZE_ADDRESS__)
     const bool measured = false;
 #else
-    const bool measured = std::thread::hardware_concurrency() >= 4;
+    cpu_set_t cores;
+    const bool measured =
+        sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) >= 4;
 #endif
-    const double bound = measured ? 50 : 1000;
+    const double bound = measured ? 50 : 2500;
     // A busy neighbour on the machine lengthens a tail now and then; starvation lengthens every
     // one. So the best of three rounds counts.
     double best = measure();

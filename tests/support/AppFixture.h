@@ -23,9 +23,9 @@
 // SetUp and TearDown both put every replaced setting back through resetAppSeams() (see
 // tests/support/Seams.h). TearDown first releases the server's delayed answers and waits until
 // the HTTP engine is idle, so that no answer of a test (nor its alert) reaches the next one; it
-// then lets pending removals and animations end on the test's clock, waits for the engine again
-// and leaves no alert; once the test's run loop has ended, no screen of the test may be alive
-// (tests/support/ScreenCount.h).
+// then ends the test's timers, lets pending removals and animations end on the test's clock,
+// waits for the engine again and leaves no alert. Once the fixture's own objects have gone, no
+// screen of the test may be alive (tests/support/ScreenCount.h).
 //
 //     class LoginScreenTest : public testing_support::AppFixture {};
 //     TEST_F(LoginScreenTest, ...) {
@@ -43,6 +43,7 @@
 #include "app/AppEntry.h"
 #include "app/KJAppDelegate.h"
 #include "app/PopupShow.h"
+#include "kit/foundation/Timer.h"
 #include "kit/foundation/Value.h"
 #include "kit/messaging/MessageComposer.h"
 #include "kit/messaging/MessageGateway.h"
@@ -119,6 +120,7 @@ protected:
         // reset and the clock's advance (which may send what a timer was waiting to send).
         m_server->releaseDelays();
         EXPECT_TRUE(waitUntil(engineIdle)) << "a request of this test is still running";
+        kit::Timer::invalidateAll(clock()); // the test's run loop ends: no timer fires from here
         resetAppSeams();
         clock().advance(10); // lets pending removals and animations end on this test's clock
         EXPECT_TRUE(waitUntil(engineIdle)) << "a request went out after the test";
