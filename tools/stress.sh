@@ -73,7 +73,8 @@ start_busy() {
     done
 }
 
-seed() { echo $((RANDOM * 32768 + RANDOM + 1)); }
+# GoogleTest takes seeds from 1 to 99999.
+seed() { echo $(((RANDOM * 32768 + RANDOM) % 99999 + 1)); }
 
 runs=0
 failures=()
