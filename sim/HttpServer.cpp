@@ -77,10 +77,11 @@ const char* badByteIn(std::string_view head) {
 
 // The checks HTTP/1.1 asks for that Beast's parser leaves to its user, on the raw head (request
 // line and header lines, without the empty line): the number of header lines, a blank before a
-// header's colon, and the Content-Length values (all alike, all digits, within the limit).
-// 0 when the head may go on to the parser, else the refusal.
+// header's colon, one Host at most, and the Content-Length values (all alike, all digits, within
+// the limit). 0 when the head may go on to the parser, else the refusal.
 int checkHead(std::string_view head, std::size_t maxBody, Response& res) {
     std::size_t lines = 0;
+    bool host = false;
     std::optional<std::string_view> length;
     std::size_t at = head.find("\r\n");
     while (at != std::string_view::npos) {
@@ -97,7 +98,15 @@ int checkHead(std::string_view head, std::size_t maxBody, Response& res) {
             refuse(res, 400, "malformed header line");
             return 400;
         }
-        if (!beast::iequals(beastView(line.substr(0, colon)), "Content-Length"))
+        const auto name = beastView(line.substr(0, colon));
+        if (beast::iequals(name, "Host")) {
+            if (host) {
+                refuse(res, 400, "more than one Host header");
+                return 400;
+            }
+            host = true;
+        }
+        if (!beast::iequals(name, "Content-Length"))
             continue;
         const auto value = trimmed(line.substr(colon + 1));
         if (!isDigits(value) || (length && *length != value)) {

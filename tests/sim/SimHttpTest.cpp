@@ -96,6 +96,9 @@ TEST(SimHttpFraming, HeadsAreReadByTheStandard) {
          400},
         {"a bare CR in a value", get + "Host: x\r\nX-Note: a\rb\r\n\r\n", 400},
         {"HTTP/1.1 without Host", get + "Connection: close\r\n\r\n", 400},
+        {"two Host headers", get + "Host: a\r\nhost: a\r\nConnection: close\r\n\r\n", 400},
+        {"HTTP/1.0 with two Host headers",
+         "GET /sim/admin/state HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n", 400},
         {"lines ending in a bare LF", "GET /sim/admin/state HTTP/1.1\nHost: x\n\n", 400},
         {"the absolute form",
          "GET http://127.0.0.1:" + std::to_string(sim.port) +
