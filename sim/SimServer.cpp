@@ -96,6 +96,9 @@ SimServer::SimServer(SimWorld& world, Faults& faults, Options options)
           [this](const http::Request& req, http::Response& res) { handle(req, res); },
           [this](const http::Request& req, const http::Response& res) { logRequest(req, res); },
           m_options.limits)) {
+    m_server->setBodyLimit([maxBody = m_options.limits.maxBody](const std::string& path) {
+        return path == "/sim/admin/faults" ? maxBody : kMaxBodyBytes;
+    });
     if (!m_options.quiet)
         m_logThread = std::thread([this] { writeLog(); });
 }

@@ -44,6 +44,13 @@ TEST_F(SimHardening, OversizedRequestsAreRefusedFromTheirHead) {
         {"compressed body", post + "Content-Encoding: gzip\r\nContent-Length: 100\r\n\r\n", 413,
          "compressed"},
         {"declared 2 MiB body", post + "Content-Length: 2097152\r\n\r\n", 413, "exceeds"},
+        {"a command's body past its path's limit", post + "Content-Length: 65537\r\n\r\n", 413,
+         "65536 bytes"},
+        {"a text message of 1 MiB",
+         "POST /sim/sms HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n", 413,
+         "65536 bytes"},
+        {"a body past its limit sent all the same (its refusal still arrives)",
+         post + "Content-Length: 200000\r\n\r\n" + std::string(200000, ' '), 413, "65536 bytes"},
         {"absurd length", post + "Content-Length: 99999999999999999999999\r\n\r\n", 413, "exceeds"},
         {"malformed length", post + "Content-Length: 12abc\r\n\r\n", 400, "Content-Length"},
     };
