@@ -372,6 +372,10 @@ void SimServer::logRequest(const http::Request& req, const http::Response& res) 
     }
     line += '\n';
     std::lock_guard lock(m_logMutex);
+    if (m_logBuffer.size() + line.size() > m_options.logBacklogBytes) {
+        ++m_logDropped;
+        return;
+    }
     const bool first = m_logBuffer.empty();
     m_logBuffer += line;
     if (first ||
@@ -398,6 +402,11 @@ void SimServer::flushLog() {
     {
         std::lock_guard lock(m_logMutex);
         m_logBatch.swap(m_logBuffer);
+        if (m_logDropped > 0) {
+            m_logBatch += "[evremote-sim] " + std::to_string(m_logDropped) +
+                          " log lines dropped: the log's sink fell behind\n";
+            m_logDropped = 0;
+        }
     }
     if (m_logBatch.empty())
         return;

@@ -93,6 +93,7 @@ private:
     std::mutex m_logMutex;
     std::condition_variable m_logWake;
     std::string m_logBuffer;
+    std::size_t m_logDropped = 0; // lines that found the backlog full, not logged yet
     std::string m_logLine;
     bool m_logStop = false;
     std::thread m_logThread;
