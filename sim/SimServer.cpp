@@ -222,6 +222,10 @@ void SimServer::sms(const http::Request& req, http::Response& res) {
         return setJson(
             res, 400,
             {{"error", "expected {\"recipient\": text, \"body\": text, \"sender\": text}"}});
+    if (body["body"].get_ref<const std::string&>().size() > kMaxSmsBodyBytes)
+        return setJson(res, 413,
+                       {{"error", "a text message is at most " + std::to_string(kMaxSmsBodyBytes) +
+                                      " bytes"}});
     const auto sender = body.contains("sender") && body["sender"].is_string()
                             ? body["sender"].get<std::string>()
                             : std::string();

@@ -48,6 +48,22 @@ TEST(JsonWriter, TextsAreEscapedAsNlohmannEscapesThem) {
         EXPECT_EQ(written(text), dumped(text));
 }
 
+// The size a text takes in JSON (what bounds the simulator's lists) is the size written, for
+// every text that is UTF-8.
+TEST(JsonWriter, TheSizeOfATextIsTheSizeWritten) {
+    const std::string cases[] = {
+        "",
+        "plain",
+        "粤BD20033 充电中",
+        "quote \" backslash \\ slash /",
+        std::string("\x00\x01\x1f\x7f", 4),
+        "\b\f\n\r\t",
+        std::string(1000, '\x02'),
+    };
+    for (const auto& text : cases)
+        EXPECT_EQ(sim::jsonTextSize(text) + 2, written(text).size()) << written(text);
+}
+
 TEST(JsonWriter, RandomBytesAreWrittenAsNlohmannWritesThem) {
     std::mt19937 random(20261213);
     // Mostly bytes that start or continue UTF-8 sequences, so that both valid and broken ones

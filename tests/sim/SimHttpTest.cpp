@@ -444,7 +444,7 @@ TEST(SimAdminBounds, TimeStepsAndTheFaultListAreBounded) {
     EXPECT_EQ(sim.faults.toJson().size(), sim::Faults::kMaxFaults);
 
     sim.faults.clear();
-    const std::string big(1000000, 'x');
+    const std::string big(sim::Faults::kMaxBytes / 4 - 10, 'x');
     int added = 0;
     for (int k = 0; k < 6; ++k) {
         const auto answer = client->Post(
