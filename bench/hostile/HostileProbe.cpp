@@ -467,7 +467,8 @@ std::string textMessages(Sim& sim, Clock::time_point) {
         statuses += std::string(what) + ": " + std::to_string(ok) + " of " + std::to_string(n) +
                     " taken (last status " + std::to_string(last) + "); ";
     };
-    count("1 MiB", 200, 1 << 20, false);
+    // 1 MiB less room for the rest of the JSON: what a body bound of 1 MiB lets through.
+    count("1 MiB", 200, (1 << 20) - 128, false);
     // The largest message the simulator takes: the first size refused, less a little.
     std::size_t largest = 4096;
     while (largest > 0 &&
@@ -504,7 +505,7 @@ std::string textMessages(Sim& sim, Clock::time_point) {
             break;
         worstAdd = std::max(worstAdd, ms);
     }
-    return statuses + ", " + listing("faults") +
+    return statuses + listing("faults") +
            " (adding one: " + std::to_string(static_cast<int>(worstAdd)) + " ms)";
 }
 
