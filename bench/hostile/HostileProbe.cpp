@@ -467,14 +467,6 @@ std::string textMessages(Sim& sim, Clock::time_point) {
         statuses += std::string(what) + ": " + std::to_string(ok) + " of " + std::to_string(n) +
                     " taken (last status " + std::to_string(last) + "); ";
     };
-    // 1 MiB less room for the rest of the JSON: what a body bound of 1 MiB lets through.
-    count("1 MiB", 200, (1 << 20) - 128, false);
-    // The largest message the simulator takes: the first size refused, less a little.
-    std::size_t largest = 4096;
-    while (largest > 0 &&
-           oneRequest(kAttackAddress, sim.port, message(largest, true)).status >= 400)
-        largest -= 256;
-    count(("of " + std::to_string(largest) + " control characters").c_str(), 400, largest, true);
     // The admin's listings, each the slowest of five: the messages, then the faults once their
     // list is as full as it gets (of control characters too).
     const auto listing = [&](const char* what) {
@@ -492,6 +484,15 @@ std::string textMessages(Sim& sim, Clock::time_point) {
         return std::string(what) + " listed: " + std::to_string(bytes >> 10) + " KiB in " +
                std::to_string(static_cast<int>(worst)) + " ms";
     };
+    // 1 MiB less room for the rest of the JSON: what a body bound of 1 MiB lets through.
+    count("1 MiB", 200, (1 << 20) - 128, false);
+    statuses += listing("messages") + "; ";
+    // The largest message the simulator takes, in steps of 256 bytes from 4,096 down.
+    std::size_t largest = 4096;
+    while (largest > 0 &&
+           oneRequest(kAttackAddress, sim.port, message(largest, true)).status >= 400)
+        largest -= 256;
+    count(("of " + std::to_string(largest) + " control characters").c_str(), 400, largest, true);
     statuses += listing("messages") + ", ";
     std::string fault = R"({"path":"/f","kind":"notJson","body":")";
     for (int k = 0; k < 8000; ++k)
