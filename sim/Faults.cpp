@@ -1,5 +1,6 @@
 #include "sim/Faults.h"
 
+#include "sim/JsonWriter.h"
 #include "sim/ServiceRouter.h"
 
 #include <charconv>
@@ -127,7 +128,7 @@ const char* Faults::kindName(Fault::Kind kind) {
 namespace {
 
 std::size_t bytesOf(const Fault& fault) {
-    return fault.body.size() + fault.location.size() + fault.path.size();
+    return jsonTextSize(fault.body) + jsonTextSize(fault.location) + jsonTextSize(fault.path);
 }
 
 } // namespace

@@ -36,9 +36,10 @@ struct Fault {
 class Faults {
 public:
     static constexpr int kMaxDelayMs = 120000;
-    // The list's bounds: so many faults, with bodies and locations of so many bytes together.
+    // The list's bounds: so many faults, with paths, bodies and locations of so many bytes
+    // together, counted as the listing writes them (JSON), so that listing them stays quick.
     static constexpr std::size_t kMaxFaults = 64;
-    static constexpr std::size_t kMaxBytes = 4 << 20;
+    static constexpr std::size_t kMaxBytes = 512 * 1024;
 
     // Adds a fault; false (and nothing added) past the bounds.
     bool add(Fault fault);

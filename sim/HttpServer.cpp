@@ -20,10 +20,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <list>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace sim::http {
@@ -77,10 +79,11 @@ const char* badByteIn(std::string_view head) {
 
 // The checks HTTP/1.1 asks for that Beast's parser leaves to its user, on the raw head (request
 // line and header lines, without the empty line): the number of header lines, a blank before a
-// header's colon, and the Content-Length values (all alike, all digits, within the limit).
-// 0 when the head may go on to the parser, else the refusal.
+// header's colon, one Host at most, and the Content-Length values (all alike, all digits, within
+// the limit). 0 when the head may go on to the parser, else the refusal.
 int checkHead(std::string_view head, std::size_t maxBody, Response& res) {
     std::size_t lines = 0;
+    bool host = false;
     std::optional<std::string_view> length;
     std::size_t at = head.find("\r\n");
     while (at != std::string_view::npos) {
@@ -97,7 +100,15 @@ int checkHead(std::string_view head, std::size_t maxBody, Response& res) {
             refuse(res, 400, "malformed header line");
             return 400;
         }
-        if (!beast::iequals(beastView(line.substr(0, colon)), "Content-Length"))
+        const auto name = beastView(line.substr(0, colon));
+        if (beast::iequals(name, "Host")) {
+            if (host) {
+                refuse(res, 400, "more than one Host header");
+                return 400;
+            }
+            host = true;
+        }
+        if (!beast::iequals(name, "Content-Length"))
             continue;
         const auto value = trimmed(line.substr(colon + 1));
         if (!isDigits(value) || (length && *length != value)) {
@@ -233,28 +244,42 @@ class Server::Loop {
 public:
     // Declared before the io_context: connections freed while it is destroyed still find them.
     std::unordered_set<Connection*> connections;
-    std::list<Connection*> idle; // waiting for their next request, longest first
-    std::size_t open = 0;        // connections not closed yet
-    std::size_t bodiesInFlight = 0;
+    std::unordered_map<std::string, std::size_t> perPeer; // open connections by peer address
+    std::atomic<std::size_t> open{0};                     // connections not closed yet
+    std::atomic<std::size_t> bodyBytes{0};                // request body bytes held
     bool stopping = false;
     bool acceptPaused = false;
+    // Where lingering connections drop what their clients still send.
+    std::array<char, 16 * 1024> discard{};
 
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptRetry{io};
 
     void accept(Server& server);
-    bool closeOldestIdle();
+    // Closes the connection that gives up least among those `eligible` takes; false when none
+    // may go.
+    bool makeRoom(const std::function<bool(const Connection&)>& eligible);
     void shutdown();
 };
 
 class Server::Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Server& server, tcp::socket socket)
+    // Where a connection stands, in the order in which they make room (Busy never does).
+    enum class Stage {
+        Lingering, // its last answer sent, taking what the client still sends
+        Idle,      // waiting for its next request
+        Reading,   // a request begun (or, on a new connection, awaited), not read whole yet
+        Busy,      // a request read whole: being handled, delayed or answered
+    };
+
+    Connection(Server& server, tcp::socket socket, std::string remoteAddress, int remotePort)
         : m_server(server), m_loop(*server.m_loop), m_socket(std::move(socket)), m_timer(m_loop.io),
-          m_pause(m_loop.io) {
+          m_pause(m_loop.io), m_remoteAddress(std::move(remoteAddress)), m_remotePort(remotePort),
+          m_since(Clock::now()) {
         m_loop.connections.insert(this);
         ++m_loop.open;
+        ++m_loop.perPeer[m_remoteAddress];
     }
     ~Connection() {
         close();
@@ -264,11 +289,6 @@ public:
     void start() {
         beast::error_code ec;
         m_socket.set_option(tcp::no_delay(true), ec);
-        const auto peer = m_socket.remote_endpoint(ec);
-        if (!ec) {
-            m_remoteAddress = peer.address().to_string();
-            m_remotePort = peer.port();
-        }
         nextRequest();
     }
 
@@ -277,9 +297,11 @@ public:
         if (m_closed)
             return;
         m_closed = true;
-        leaveIdle();
         releaseBody();
         --m_loop.open;
+        if (const auto peer = m_loop.perPeer.find(m_remoteAddress);
+            peer != m_loop.perPeer.end() && --peer->second == 0)
+            m_loop.perPeer.erase(peer);
         beast::error_code ec;
         m_socket.shutdown(tcp::socket::shutdown_both, ec);
         m_socket.close(ec);
@@ -287,6 +309,19 @@ public:
         m_pause.cancel();
         if (m_loop.acceptPaused && !m_loop.stopping)
             m_loop.acceptRetry.cancel(); // a descriptor is free again
+    }
+
+    bool isClosed() const { return m_closed; }
+    Stage stage() const { return m_stage; }
+    const std::string& remoteAddress() const { return m_remoteAddress; }
+    std::size_t bodyHeld() const { return m_bodyHeld; }
+    // Since when it stands where it stands: idle since, or its request begun at.
+    Clock::time_point since() const { return m_since; }
+    // An unfinished request's progress: the bytes of it read per second since it began (one
+    // byte more, so that a connection that has sent nothing yet ranks by its age).
+    double progress(Clock::time_point now) const {
+        const std::chrono::duration<double> age = now - m_since;
+        return static_cast<double>(m_requestBytes + 1) / std::max(age.count(), 1e-3);
     }
 
 private:
@@ -318,23 +353,27 @@ private:
         setDeadline(m_deadline);
     }
 
-    void becomeIdle() {
-        if (m_idle)
-            return;
-        m_idle = true;
-        m_idleAt = m_loop.idle.insert(m_loop.idle.end(), this);
+    void enter(Stage stage) {
+        m_stage = stage;
+        m_since = Clock::now();
     }
 
-    void leaveIdle() {
-        if (!m_idle)
-            return;
-        m_idle = false;
-        m_loop.idle.erase(m_idleAt);
+    // Body bytes held by the request being read: counted against the shared bound, and room
+    // made (maybe by closing this very connection) when they pass it. False once closed.
+    bool holdBody(std::size_t held) {
+        m_loop.bodyBytes += held - m_bodyHeld;
+        m_bodyHeld = held;
+        while (m_loop.bodyBytes > m_server.m_limits.maxBodyBytesHeld &&
+               m_loop.makeRoom([](const Connection& c) {
+                   return c.stage() == Stage::Reading && c.bodyHeld() > 0;
+               })) {
+        }
+        return !m_closed;
     }
 
     void releaseBody() {
-        m_loop.bodiesInFlight -= m_reservedBody;
-        m_reservedBody = 0;
+        m_loop.bodyBytes -= m_bodyHeld;
+        m_bodyHeld = 0;
     }
 
     void nextRequest() {
@@ -342,17 +381,26 @@ private:
         m_parser->header_limit(static_cast<std::uint32_t>(kMaxHeadBytes + 4));
         m_parser->body_limit(m_server.m_limits.maxBody);
         m_headDone = false;
+        m_requestBytes = m_buffer.size();
         m_req = Request{};
         m_req.remoteAddress = m_remoteAddress;
         m_req.remotePort = m_remotePort;
         m_req.socket = m_socket.native_handle();
         m_res = Response{};
         if (m_buffer.size() > 0) {
+            enter(Stage::Reading);
             setDeadline(after(m_server.m_limits.requestTimeout));
             return process();
         }
-        becomeIdle();
-        setDeadline(after(m_server.m_limits.keepAliveTimeout));
+        // A new connection awaits its first request as if it had begun: it has the request's
+        // deadline, and ranks by its progress.
+        if (m_served == 0) {
+            m_stage = Stage::Reading;
+            setDeadline(after(m_server.m_limits.requestTimeout));
+        } else {
+            enter(Stage::Idle);
+            setDeadline(after(m_server.m_limits.keepAliveTimeout));
+        }
         read();
     }
 
@@ -366,8 +414,9 @@ private:
         if (ec || m_closed)
             return close();
         m_buffer.commit(n);
-        if (m_idle) {
-            leaveIdle();
+        m_requestBytes += n;
+        if (m_stage == Stage::Idle) {
+            enter(Stage::Reading);
             setDeadline(after(m_server.m_limits.requestTimeout));
         }
         process();
@@ -414,6 +463,9 @@ private:
             beast::error_code ec;
             const auto used = m_parser->put(m_buffer.data(), ec);
             m_buffer.consume(used);
+            // A body read whole is handled at once: only an unfinished one holds its bytes.
+            if (!m_parser->is_done() && !holdBody(m_parser->get().body().size()))
+                return;
             if (ec == bhttp::error::need_more || (!ec && used == 0))
                 return read();
             if (ec)
@@ -453,16 +505,16 @@ private:
             return false;
         }
         const std::size_t length = m_parser->content_length().value_or(0);
-        if (length > 0) {
-            if (m_loop.bodiesInFlight + length > m_server.m_limits.maxBodiesInFlight) {
-                refuse(m_res, 503, "too many request bodies are being read at once; try again");
-                return false;
-            }
-            m_reservedBody = length;
-            m_loop.bodiesInFlight += length;
-            m_continue = length > m_buffer.size() &&
-                         beast::iequals(message[bhttp::field::expect], "100-continue");
+        const std::size_t limit = m_server.m_bodyLimit ? std::min(m_server.m_bodyLimit(m_req.path),
+                                                                  m_server.m_limits.maxBody)
+                                                       : m_server.m_limits.maxBody;
+        if (length > limit) {
+            refuse(m_res, 413,
+                   "the request body exceeds " + std::to_string(limit) + " bytes for this path");
+            return false;
         }
+        m_continue = length > m_buffer.size() &&
+                     beast::iequals(message[bhttp::field::expect], "100-continue");
         return true;
     }
 
@@ -479,6 +531,7 @@ private:
     }
 
     void handle() {
+        m_stage = Stage::Busy;
         try {
             m_server.m_handler(m_req, m_res);
         } catch (...) {
@@ -487,13 +540,18 @@ private:
         if (m_res.delayMs <= 0 || !m_res.afterDelay)
             return answer();
         setDeadline(never());
+        m_delayed = true;
+        watchPeer();
         m_pause.expires_after(std::chrono::milliseconds(m_res.delayMs));
         m_pause.async_wait([me = self()](beast::error_code ec) {
+            me->m_delayed = false;
             if (ec || me->m_closed) {
                 // A stop cuts the delay short: the connection closes unanswered.
                 me->m_res.drop = true;
                 return me->answer();
             }
+            beast::error_code ignored;
+            me->m_socket.cancel(ignored); // the watch on the peer
             const auto next = std::move(me->m_res.afterDelay);
             me->m_res.afterDelay = nullptr;
             me->m_res.delayMs = 0;
@@ -506,7 +564,28 @@ private:
         });
     }
 
+    // While an answer is delayed: a peer that hangs up (or resets) closes the connection at
+    // once; what it sends meanwhile (its next requests) is kept for later, up to a head's worth.
+    void watchPeer() {
+        m_socket.async_wait(tcp::socket::wait_read,
+                            [me = self()](beast::error_code ec) { me->onPeerStirred(ec); });
+    }
+
+    void onPeerStirred(beast::error_code ec) {
+        if (ec || m_closed || !m_delayed)
+            return;
+        const auto room = m_buffer.prepare(kReadBytes);
+        const auto n = ::recv(m_socket.native_handle(), room.data(), room.size(), MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return close();
+        if (n > 0)
+            m_buffer.commit(static_cast<std::size_t>(n));
+        if (m_buffer.size() <= kMaxHeadBytes)
+            watchPeer();
+    }
+
     void answer() {
+        m_stage = Stage::Busy;
         if (m_server.m_logger)
             m_server.m_logger(m_req, m_res);
         if (m_res.drop || m_closed)
@@ -567,8 +646,37 @@ private:
             });
         }
         if (!m_keepAlive)
-            return close();
+            return linger();
         nextRequest();
+    }
+
+    // The graceful close after the last answer: the write side ends (the client reads the
+    // answers, then the end), and what the client still sends is taken and dropped until it
+    // closes, kMaxLingerBytes have come or the linger time has passed. Closing with unread
+    // bytes instead would reset the connection and lose the answers not yet delivered.
+    void linger() {
+        enter(Stage::Lingering);
+        m_out = std::string();
+        beast::error_code ec;
+        m_socket.shutdown(tcp::socket::shutdown_send, ec);
+        if (ec)
+            return close();
+        setDeadline(after(m_server.m_limits.lingerTimeout));
+        m_lingered = m_buffer.size();
+        m_buffer.clear();
+        drain();
+    }
+
+    void drain() {
+        if (m_lingered > kMaxLingerBytes)
+            return close();
+        m_socket.async_read_some(asio::buffer(m_loop.discard),
+                                 [me = self()](beast::error_code ec, std::size_t n) {
+                                     if (ec || me->m_closed)
+                                         return me->close();
+                                     me->m_lingered += n;
+                                     me->drain();
+                                 });
     }
 
     Server& m_server;
@@ -579,23 +687,40 @@ private:
     Clock::time_point m_deadline;
     bool m_watching = false;
     bool m_closed = false;
-    bool m_idle = false;
-    std::list<Connection*>::iterator m_idleAt;
     std::string m_remoteAddress;
     int m_remotePort = 0;
+    Stage m_stage = Stage::Reading;
+    Clock::time_point m_since;
+    std::size_t m_requestBytes = 0; // of the request being read, head and body
+    std::size_t m_bodyHeld = 0;     // counted in the loop's bodyBytes
+    bool m_delayed = false;
+    std::size_t m_lingered = 0;
 
     beast::flat_buffer m_buffer;
     std::optional<bhttp::request_parser<bhttp::string_body>> m_parser;
     bool m_headDone = false;
     bool m_continue = false;
     bool m_keepAlive = true;
-    std::size_t m_reservedBody = 0;
     int m_served = 0;
     Request m_req;
     Response m_res;
     std::string m_out;
     std::size_t m_written = 0;
 };
+
+namespace {
+
+// Answers 503 on a socket that was accepted and gets no connection, without waiting.
+void turnAway(tcp::socket& socket) {
+    static const std::string kBusy =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    beast::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.send(asio::buffer(kBusy), 0, ignored);
+    socket.close(ignored);
+}
+
+} // namespace
 
 void Server::Loop::accept(Server& server) {
     acceptor.async_accept([this, &server](beast::error_code ec, tcp::socket socket) {
@@ -606,7 +731,7 @@ void Server::Loop::accept(Server& server) {
                                           ec == asio::error::no_buffer_space ||
                                           ec == asio::error::no_memory ||
                                           ec == boost::system::errc::too_many_files_open_in_system;
-            if (!outOfDescriptors || closeOldestIdle())
+            if (!outOfDescriptors || makeRoom([](const Connection&) { return true; }))
                 return accept(server);
             // Out of descriptors: stop accepting until a connection closes (or a while passes,
             // for a descriptor freed elsewhere); the waiting client is accepted then.
@@ -618,24 +743,45 @@ void Server::Loop::accept(Server& server) {
                     accept(server);
             });
         }
-        if (open >= server.m_limits.maxConnections && !closeOldestIdle()) {
-            static const std::string kBusy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: "
-                                             "0\r\nConnection: close\r\n\r\n";
-            beast::error_code ignored;
-            socket.non_blocking(true, ignored);
-            socket.send(asio::buffer(kBusy), 0, ignored);
-            socket.close(ignored);
-        } else {
-            std::make_shared<Connection>(server, std::move(socket))->start();
-        }
+        beast::error_code unknown;
+        const auto peer = socket.remote_endpoint(unknown);
+        const auto address = unknown ? std::string() : peer.address().to_string();
+        const auto& limits = server.m_limits;
+        const auto mine = perPeer.find(address);
+        const bool roomForPeer =
+            mine == perPeer.end() || mine->second < limits.maxConnectionsPerPeer ||
+            makeRoom([&address](const Connection& c) { return c.remoteAddress() == address; });
+        const bool room = roomForPeer && (open < limits.maxConnections ||
+                                          makeRoom([](const Connection&) { return true; }));
+        if (room)
+            std::make_shared<Connection>(server, std::move(socket), address, peer.port())->start();
+        else
+            turnAway(socket);
         accept(server);
     });
 }
 
-bool Server::Loop::closeOldestIdle() {
-    if (idle.empty())
+bool Server::Loop::makeRoom(const std::function<bool(const Connection&)>& eligible) {
+    using Stage = Connection::Stage;
+    const auto now = Clock::now();
+    Connection* chosen = nullptr;
+    // Lingering first, then idle (the longest first), then reading (the least progress first).
+    const auto goesBefore = [now](const Connection& a, const Connection& b) {
+        if (a.stage() != b.stage())
+            return a.stage() < b.stage();
+        if (a.stage() == Stage::Reading)
+            return a.progress(now) < b.progress(now);
+        return a.since() < b.since();
+    };
+    for (Connection* c : connections) {
+        if (c->isClosed() || c->stage() == Stage::Busy || !eligible(*c))
+            continue;
+        if (!chosen || goesBefore(*c, *chosen))
+            chosen = c;
+    }
+    if (!chosen)
         return false;
-    idle.front()->close();
+    chosen->close();
     return true;
 }
 
@@ -648,7 +794,6 @@ void Server::Loop::shutdown() {
     for (Connection* connection : all)
         connection->close();
 }
-
 std::string Request::header(const std::string& name) const {
     return std::string(headers[name]);
 }
@@ -733,6 +878,14 @@ void Server::listen() {
     std::lock_guard lock(m_mutex);
     m_running = false;
     m_ended.notify_all();
+}
+
+std::size_t Server::connections() const {
+    return m_loop->open;
+}
+
+std::size_t Server::bodyBytesHeld() const {
+    return m_loop->bodyBytes;
 }
 
 void Server::stop() {

@@ -105,6 +105,18 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+std::size_t jsonTextSize(std::string_view text) {
+    std::size_t size = text.size();
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+            size += 1;
+        else if (c < 0x20)
+            size += 5;
+    }
+    return size;
+}
+
 std::string& JsonObject::member(std::string_view key) {
     if (m_members.empty())
         m_members.reserve(256); // most answers fit

@@ -61,5 +61,8 @@ private:
 
 // Appends text as a JSON string, quotes included.
 void appendJsonString(std::string& out, std::string_view text);
+// About the bytes text takes as a JSON string, quotes excluded: escapes counted whole (six bytes
+// for most control characters), a byte that is not UTF-8 as one.
+std::size_t jsonTextSize(std::string_view text);
 
 } // namespace sim

@@ -96,6 +96,9 @@ SimServer::SimServer(SimWorld& world, Faults& faults, Options options)
           [this](const http::Request& req, http::Response& res) { handle(req, res); },
           [this](const http::Request& req, const http::Response& res) { logRequest(req, res); },
           m_options.limits)) {
+    m_server->setBodyLimit([maxBody = m_options.limits.maxBody](const std::string& path) {
+        return path == "/sim/admin/faults" ? maxBody : kMaxBodyBytes;
+    });
     if (!m_options.quiet)
         m_logThread = std::thread([this] { writeLog(); });
 }
@@ -219,6 +222,10 @@ void SimServer::sms(const http::Request& req, http::Response& res) {
         return setJson(
             res, 400,
             {{"error", "expected {\"recipient\": text, \"body\": text, \"sender\": text}"}});
+    if (body["body"].get_ref<const std::string&>().size() > kMaxSmsBodyBytes)
+        return setJson(res, 413,
+                       {{"error", "a text message is at most " + std::to_string(kMaxSmsBodyBytes) +
+                                      " bytes"}});
     const auto sender = body.contains("sender") && body["sender"].is_string()
                             ? body["sender"].get<std::string>()
                             : std::string();
@@ -369,6 +376,10 @@ void SimServer::logRequest(const http::Request& req, const http::Response& res) 
     }
     line += '\n';
     std::lock_guard lock(m_logMutex);
+    if (m_logBuffer.size() + line.size() > m_options.logBacklogBytes) {
+        ++m_logDropped;
+        return;
+    }
     const bool first = m_logBuffer.empty();
     m_logBuffer += line;
     if (first ||
@@ -395,6 +406,11 @@ void SimServer::flushLog() {
     {
         std::lock_guard lock(m_logMutex);
         m_logBatch.swap(m_logBuffer);
+        if (m_logDropped > 0) {
+            m_logBatch += "[evremote-sim] " + std::to_string(m_logDropped) +
+                          " log lines dropped: the log's sink fell behind\n";
+            m_logDropped = 0;
+        }
     }
     if (m_logBatch.empty())
         return;

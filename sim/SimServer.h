@@ -30,17 +30,23 @@ namespace sim {
 //   GET    /sim/admin/connection        {"tcpNoDelay": true}: the options of this very connection
 //
 // Requests are handled on the event loop of http::Server (HttpServer.h), which also holds the
-// limits on heads, bodies and idle clients; sockets have TCP_NODELAY set. A body that nests JSON
-// deeper than kMaxJsonDepth is refused with 400 before anything reads it. The request log is
-// written in batches by a thread of its own, at least every second, and whole once stop() has
-// returned.
+// limits on heads, bodies and clients; sockets have TCP_NODELAY set. A request body is at most
+// kMaxBodyBytes, but a new fault's (which may carry an answer's body) is at most
+// Limits::maxBody; a body that nests JSON deeper than kMaxJsonDepth is refused with 400 before
+// anything reads it. The request log is written in batches by a thread of its own, at least every
+// second, and whole once stop() has returned (stop() waits for the log's sink). Lines that find
+// the log's backlog full are dropped, and their count is logged once the backlog is written.
 class SimServer {
 public:
+    static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+    static constexpr std::size_t kLogBacklogBytes = 4 << 20;
+
     struct Options {
         std::string host = "127.0.0.1";
         int port = 5006; // 0: any free port
         bool quiet = false;
         std::ostream* log = nullptr; // standard error when nothing
+        std::size_t logBacklogBytes = kLogBacklogBytes;
         http::Limits limits;
     };
 
@@ -52,6 +58,8 @@ public:
     // Binds the listening socket; the port, or -1 (see error()).
     int bind();
     int port() const { return m_port; }
+    // Its HTTP server, to read its load (connections, body bytes held).
+    const http::Server& httpServer() const { return *m_server; }
     const std::string& error() const { return m_error; }
     // Serves until stop(); bind() first.
     void listen();
@@ -85,6 +93,7 @@ private:
     std::mutex m_logMutex;
     std::condition_variable m_logWake;
     std::string m_logBuffer;
+    std::size_t m_logDropped = 0; // lines that found the backlog full, not logged yet
     std::string m_logLine;
     bool m_logStop = false;
     std::thread m_logThread;

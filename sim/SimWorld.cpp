@@ -41,9 +41,16 @@ JsonObject listRow(const Vehicle& vehicle) {
         .add("connectType", vehicle.connectType());
 }
 
-template <typename T> void keepLast(std::deque<T>& list, std::size_t count) {
-    while (list.size() > count)
+// Drops the oldest entries past the bounds of a list of text messages.
+template <typename T> void keepLast(std::deque<T>& list) {
+    std::size_t bytes = 0;
+    for (const auto& entry : list)
+        bytes += entry.bytes();
+    while (!list.empty() &&
+           (list.size() > SimWorld::kMessagesKept || bytes > SimWorld::kMessageBytesKept)) {
+        bytes -= list.front().bytes();
         list.pop_front();
+    }
 }
 
 } // namespace
@@ -226,7 +233,7 @@ SimWorld::CommandResult SimWorld::command(const CommandRequest& request, const C
 void SimWorld::queueReply(const Vehicle& vehicle, const std::string& phone, std::string text,
                           double now) {
     m_replies.push_back({now, vehicle.spec().terminalPID, phone, std::move(text)});
-    keepLast(m_replies, kMessagesKept);
+    keepLast(m_replies);
 }
 
 SimWorld::SmsDelivery SimWorld::receiveSms(const std::string& recipient, const std::string& body,
@@ -243,7 +250,7 @@ SimWorld::SmsDelivery SimWorld::receiveSms(const std::string& recipient, const s
 
     auto record = [&](const char* outcome) {
         m_inbox.push_back({now, recipient, sender, body, outcome});
-        keepLast(m_inbox, kMessagesKept);
+        keepLast(m_inbox);
     };
     if (!vehicle) {
         record("unknown recipient");
@@ -306,7 +313,7 @@ bool SimWorld::recordSmsReport(const std::string& userName, const std::string& d
     if (!ownVehicle(userName, vehicleByUnit(devicePID)))
         return false;
     m_reports.push_back({m_clock.now(), devicePID, phoneNumber, controlSMSType, smsContent});
-    keepLast(m_reports, kMessagesKept);
+    keepLast(m_reports);
     return true;
 }
 

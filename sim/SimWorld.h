@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/Fleet.h"
+#include "sim/JsonWriter.h"
 #include "sim/SimClock.h"
 #include "sim/SmsCodec.h"
 #include "sim/Vehicle.h"
@@ -25,7 +26,11 @@ class SimWorld {
 public:
     // An empty text message carries out a command that the data link refused this recently.
     static constexpr double kRefusedCommandKept = 600;
+    // Each list of text messages (received, replies waiting, reports) keeps its latest entries,
+    // at most so many, of at most so many bytes of text together as the admin's listing writes
+    // them (JSON), so that listing them stays quick.
     static constexpr std::size_t kMessagesKept = 200;
+    static constexpr std::size_t kMessageBytesKept = 256 * 1024;
 
     SimWorld(Fleet fleet, SimClock& clock);
 
@@ -112,6 +117,9 @@ private:
         std::string terminalPID;
         std::string phone;
         std::string text;
+        std::size_t bytes() const {
+            return jsonTextSize(terminalPID) + jsonTextSize(phone) + jsonTextSize(text);
+        }
     };
     struct Inbound {
         double time;
@@ -119,6 +127,10 @@ private:
         std::string sender;
         std::string body;
         std::string outcome;
+        std::size_t bytes() const {
+            return jsonTextSize(recipient) + jsonTextSize(sender) + jsonTextSize(body) +
+                   jsonTextSize(outcome);
+        }
     };
     struct Report {
         double time;
@@ -126,6 +138,10 @@ private:
         std::string phoneNumber;
         std::string controlSMSType;
         std::string smsContent;
+        std::size_t bytes() const {
+            return jsonTextSize(devicePID) + jsonTextSize(phoneNumber) +
+                   jsonTextSize(controlSMSType) + jsonTextSize(smsContent);
+        }
     };
 
     void build();

@@ -22,14 +22,20 @@
 //   202 {"status": "undeliverable"}               the SIM takes no text messages (data-only link)
 //   202 {"status": "unknown recipient"}           no SIM card has that number
 //   400 {"error": "..."}                          not a JSON object, or recipient/body missing
+//   413 {"error": "..."}                          a body of more than kMaxSmsBodyBytes (UTF-8),
+//                                                 or a request of more than 64 KiB
 // Any 2xx means the network took the message: the composer reports it as sent. A 4xx or 5xx, a
 // transfer failure or a fault played by the simulator means it failed.
 //
 // What the unit understands and how it replies is described in SmsCodec.h; the replies are
 // fetched with "getRemoteControlResponse.do" (keys "devicePID" and "phoneNumber").
 
+#include <cstddef>
+
 namespace sim {
 
 inline constexpr const char* kSmsGatewayPath = "/sim/sms";
+// A text message is short: its body is at most this many bytes.
+inline constexpr std::size_t kMaxSmsBodyBytes = 4096;
 
 } // namespace sim

@@ -6,12 +6,17 @@
 #include "sim/SimClock.h"
 #include "sim/SimServer.h"
 #include "sim/SimWorld.h"
+#include "sim/SmsGateway.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef EVREMOTE_SIM_DEFAULT_DATA
@@ -20,7 +25,21 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: evremote-sim [options]
+// SIGINT or SIGTERM ends the process within this time, even when the log's sink does not take
+// what is left (standard error a pipe nobody reads).
+constexpr auto kStopGrace = std::chrono::milliseconds(500);
+
+std::string usage() {
+    const sim::http::Limits limits;
+    const auto n = [](auto number) { return std::to_string(number); };
+    const auto size = [](std::size_t bytes) {
+        return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                      : std::to_string(bytes >> 10) + " KiB";
+    };
+    const auto seconds = [](std::chrono::milliseconds time) {
+        return std::to_string(time.count() / 1000) + " s";
+    };
+    return R"(Usage: evremote-sim [options]
 
 Serves the telematics service under http://HOST:PORT/VEDIVUverirArorev/mobile/, the text-message
 gateway under /sim/sms and the admin endpoints under /sim/admin/ (loopback peers only).
@@ -37,13 +56,38 @@ gateway under /sim/sms and the admin endpoints under /sim/admin/ (loopback peers
                         delay:MILLISECONDS, drop, redirect[:LOCATION], trickle:MILLISECONDS
                         (the answer a few bytes at a time, pausing between them); may be
                         repeated
+  --max-connections N   connections at once (default )" +
+           n(limits.maxConnections) + R"()
+  --max-connections-per-peer N
+                        connections at once from one address (default )" +
+           n(limits.maxConnectionsPerPeer) + R"()
   --quiet               do not log requests
   --print-demo-account  print the first account of the data and exit
   --help                this text
 
 Prints "listening on HOST:PORT" on standard output once it accepts connections; logs one line per
-request (method, path, parameter keys, status) on standard error. Stops on SIGINT or SIGTERM.
+request (method, path, parameter keys, status) on standard error, at most )" +
+           size(sim::SimServer::kLogBacklogBytes) + R"( behind (lines past
+that are dropped, and counted in the log). Stops on SIGINT or SIGTERM, within )" +
+           n(kStopGrace.count()) + R"( ms even when
+standard error is not being read.
+
+Bounds on clients: a request head of )" +
+           size(sim::http::Server::kMaxHeadBytes) + " and " +
+           n(sim::http::Server::kMaxHeaderLines) + R"( header lines (431); a body of )" +
+           size(sim::SimServer::kMaxBodyBytes) + R"(, a new
+fault's )" +
+           size(limits.maxBody) + R"( (413); )" + size(limits.maxBodyBytesHeld) +
+           R"( of bodies held at once, past which the unfinished request that has
+made the least progress is closed; a text message of )" +
+           n(sim::kMaxSmsBodyBytes) + R"( bytes (413); )" + seconds(limits.requestTimeout) +
+           R"( for a request to
+arrive whole, for an idle connection and for each answer to be taken. Past the connection bounds
+a newcomer closes the connection that gives up least (one lingering after its last answer, then
+the one idle longest, then the slowest unfinished request), or gets 503 when every one is busy
+with an answer.
 )";
+}
 
 struct Arguments {
     std::string host = "127.0.0.1";
@@ -54,6 +98,7 @@ struct Arguments {
     std::vector<sim::Fault> faults;
     bool quiet = false;
     bool printAccount = false;
+    sim::http::Limits limits;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -97,12 +142,21 @@ Arguments parse(int argc, char** argv) {
             else
                 fail(error);
             a.faults.push_back(fault);
+        } else if (arg == "--max-connections" || arg == "--max-connections-per-peer") {
+            const auto text = value();
+            char* end = nullptr;
+            const long count = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || count < 1 || count > 1000000)
+                fail(arg + " needs a number from 1 to 1000000");
+            (arg == "--max-connections" ? a.limits.maxConnections
+                                        : a.limits.maxConnectionsPerPeer) =
+                static_cast<std::size_t>(count);
         } else if (arg == "--quiet") {
             a.quiet = true;
         } else if (arg == "--print-demo-account") {
             a.printAccount = true;
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << usage();
             std::exit(0);
         } else {
             fail("unknown option " + arg + " (see --help)");
@@ -159,6 +213,7 @@ int main(int argc, char** argv) {
     options.host = args.host;
     options.port = args.port;
     options.quiet = args.quiet;
+    options.limits = args.limits;
     sim::SimServer server(world, faults, options);
     const int port = server.bind();
     if (port < 0) {
@@ -172,10 +227,20 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    // Closes every connection at once and writes what the log still holds; nothing else is kept
-    // beyond the process.
-    server.stop();
-    std::cout.flush();
-    std::cerr.flush();
+    // Closes every connection at once and writes what the log still holds, for as long as the
+    // grace allows; nothing else is kept beyond the process.
+    std::mutex stopping;
+    std::condition_variable stopped;
+    bool done = false;
+    std::thread([&] {
+        server.stop();
+        std::cout.flush();
+        std::cerr.flush();
+        std::lock_guard lock(stopping);
+        done = true;
+        stopped.notify_one();
+    }).detach();
+    std::unique_lock lock(stopping);
+    stopped.wait_for(lock, kStopGrace, [&] { return done; });
     std::_Exit(0);
 }

@@ -4,6 +4,8 @@
 //   2. beside 1,000 idle connections (each reconnects when the server closes it);
 //   3. beside those and 600 slow ones, each sending a request one byte every 8 s (and
 //      reconnecting when cut off).
+// The idle and slow connections come from 16 other loopback addresses, the way many other
+// clients would: one address may hold only so many connections.
 // Each setting runs against the simulator (in-process, its request log on, written to a file)
 // and against a bare Boost.Beast server answering a fixed JSON of the same size, in the same
 // run, in several rounds (the two servers take turns going first, so that a machine's changing
@@ -60,6 +62,8 @@ constexpr int kIdleConnections = 1000;
 constexpr int kSlowConnections = 600;
 constexpr auto kSlowPause = std::chrono::seconds(8);
 constexpr int kClientThreads = 3;
+// The idle and slow connections come from this many other loopback addresses (127.0.1.x).
+constexpr int kHolderAddresses = 16;
 
 const std::string kReportTarget = std::string(sim::kServiceBase) +
                                   "queryLatestSummaryReportByAutoId.do?vehicleCtxtInfo.autoID=2001";
@@ -228,11 +232,13 @@ private:
 };
 
 // A connection that is idle (sends nothing) or slow (a request a byte at a time), opened again
-// whenever the server closes it, until the end.
+// whenever the server closes it, until the end. It comes from a loopback address of its own
+// group (`from`), each of them holding fewer connections than the simulator allows one peer.
 class Holder : public std::enable_shared_from_this<Holder> {
 public:
-    Holder(asio::io_context& io, int port, bool slow, Clock::time_point end)
-        : m_socket(io), m_timer(io), m_port(port), m_slow(slow), m_end(end) {}
+    Holder(asio::io_context& io, int port, std::string from, bool slow, Clock::time_point end)
+        : m_socket(io), m_timer(io), m_port(port), m_from(std::move(from)), m_slow(slow),
+          m_end(end) {}
 
     void start() { connect(); }
 
@@ -243,6 +249,7 @@ private:
         beast::error_code ec;
         m_socket.close(ec);
         m_socket.open(tcp::v4(), ec);
+        m_socket.bind({asio::ip::make_address(m_from), 0}, ec);
         m_next = 0;
         m_socket.async_connect(
             {asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(m_port)},
@@ -290,6 +297,7 @@ private:
     tcp::socket m_socket;
     asio::steady_timer m_timer;
     int m_port;
+    std::string m_from;
     bool m_slow;
     Clock::time_point m_end;
     std::size_t m_next = 0;
@@ -308,8 +316,10 @@ Result load(int port, int idle, int slow, double seconds) {
     asio::io_context background{1};
     const auto backgroundEnd =
         Clock::now() + std::chrono::milliseconds(static_cast<long>((seconds + 2.5) * 1000));
-    for (int k = 0; k < idle + slow; ++k)
-        std::make_shared<Holder>(background, port, k >= idle, backgroundEnd)->start();
+    for (int k = 0; k < idle + slow; ++k) {
+        const auto from = "127.0.1." + std::to_string(1 + k % kHolderAddresses);
+        std::make_shared<Holder>(background, port, from, k >= idle, backgroundEnd)->start();
+    }
     std::thread backgroundThread([&] { background.run(); });
     if (idle + slow > 0)
         std::this_thread::sleep_for(std::chrono::seconds(1));

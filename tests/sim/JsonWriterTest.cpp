@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 
 namespace {
@@ -25,27 +26,34 @@ std::string written(const std::string& text) {
     return out;
 }
 
+const std::string kUtf8Texts[] = {
+    "",
+    "plain",
+    "粤BD20033 充电中",
+    "quote \" backslash \\ slash /",
+    std::string("\x00\x01\x1f\x7f", 4),
+    "\b\f\n\r\t",
+    "\xf0\x9f\x9a\x97 four bytes",
+};
+
 TEST(JsonWriter, TextsAreEscapedAsNlohmannEscapesThem) {
-    const std::string cases[] = {
-        "",
-        "plain",
-        "粤BD20033 充电中",
-        "quote \" backslash \\ slash /",
-        std::string("\x00\x01\x1f\x7f", 4),
-        "\b\f\n\r\t",
-        "\xf0\x9f\x9a\x97 four bytes",
-        // Not UTF-8: stray continuation, overlong, surrogate, past U+10FFFF, cut short.
-        "a\x80z",
-        "\xc0\xaf",
-        "\xe0\x80\xaf",
-        "\xed\xa0\x80",
-        "\xf4\x90\x80\x80",
-        "\xf5\x80\x80\x80",
-        "cut \xe7\xb2",
-        "\xff\xfe",
+    const std::string notUtf8[] = {
+        // Stray continuation, overlong, surrogate, past U+10FFFF, cut short.
+        "a\x80z",           "\xc0\xaf",         "\xe0\x80\xaf", "\xed\xa0\x80",
+        "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "cut \xe7\xb2", "\xff\xfe",
     };
-    for (const auto& text : cases)
-        EXPECT_EQ(written(text), dumped(text));
+    for (const auto cases :
+         {std::span<const std::string>(kUtf8Texts), std::span<const std::string>(notUtf8)})
+        for (const auto& text : cases)
+            EXPECT_EQ(written(text), dumped(text));
+}
+
+// The size a text takes in JSON (what bounds the simulator's lists) is the size written, for
+// every text that is UTF-8.
+TEST(JsonWriter, TheSizeOfATextIsTheSizeWritten) {
+    for (const auto& text : kUtf8Texts)
+        EXPECT_EQ(sim::jsonTextSize(text) + 2, written(text).size()) << written(text);
+    EXPECT_EQ(sim::jsonTextSize(std::string(1000, '\x02')), 6000u);
 }
 
 TEST(JsonWriter, RandomBytesAreWrittenAsNlohmannWritesThem) {

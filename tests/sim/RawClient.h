@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 namespace simtest {
@@ -13,11 +14,18 @@ namespace simtest {
 // A bare TCP client, for what an HTTP client library would not send.
 class RawClient {
 public:
-    // receiveBuffer above 0: the socket's receive buffer, fixed before it connects.
-    explicit RawClient(int port, int receiveBuffer = 0) {
+    // receiveBuffer above 0: the socket's receive buffer, fixed before it connects. from: the
+    // loopback address it connects from (127.0.0.2 stands for another machine).
+    explicit RawClient(int port, int receiveBuffer = 0, const char* from = nullptr) {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (receiveBuffer > 0)
             ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -48,12 +56,16 @@ public:
             if (::poll(&p, 1, timeoutMs) <= 0)
                 break;
             const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
+            if (n <= 0) {
+                m_reset = n < 0 && errno == ECONNRESET;
                 break;
+            }
             out.append(buffer, static_cast<std::size_t>(n));
         }
         return out;
     }
+    // Whether the last receive() ended in a reset rather than the end of the stream.
+    bool wasReset() const { return m_reset; }
 
     // Whether something arrives within timeoutMs; nothing of it is read.
     bool readable(int timeoutMs) {
@@ -77,6 +89,7 @@ public:
 private:
     int m_fd = -1;
     bool m_connected = false;
+    bool m_reset = false;
 };
 
 } // namespace simtest

@@ -1,14 +1,17 @@
 // The simulator under hostile or careless clients: oversized heads and bodies, bytes that are not
-// UTF-8, line breaks that would forge a log line, faults with numbers out of range, and slow or
-// idle clients that must not hold up anybody else.
+// UTF-8, line breaks that would forge a log line, a log nobody reads, faults with numbers out of
+// range, and slow or idle clients that must not hold up anybody else.
 
 #include "RawClient.h"
 #include "SimHarness.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +47,13 @@ TEST_F(SimHardening, OversizedRequestsAreRefusedFromTheirHead) {
         {"compressed body", post + "Content-Encoding: gzip\r\nContent-Length: 100\r\n\r\n", 413,
          "compressed"},
         {"declared 2 MiB body", post + "Content-Length: 2097152\r\n\r\n", 413, "exceeds"},
+        {"a command's body past its path's limit", post + "Content-Length: 65537\r\n\r\n", 413,
+         "65536 bytes"},
+        {"a text message of 1 MiB",
+         "POST /sim/sms HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n", 413,
+         "65536 bytes"},
+        {"a body past its limit sent all the same (its refusal still arrives)",
+         post + "Content-Length: 200000\r\n\r\n" + std::string(200000, ' '), 413, "65536 bytes"},
         {"absurd length", post + "Content-Length: 99999999999999999999999\r\n\r\n", 413, "exceeds"},
         {"malformed length", post + "Content-Length: 12abc\r\n\r\n", 400, "Content-Length"},
     };
@@ -118,6 +128,100 @@ TEST_F(SimHardening, LineBreaksInAPathOrKeyCannotForgeALogLine) {
          start = end + 1)
         EXPECT_TRUE(log.compare(start, 15, "[evremote-sim] ") == 0)
             << log.substr(start, end - start);
+}
+
+// A sink that takes nothing until released, as standard error does when it is a pipe nobody
+// reads.
+class HeldSink : public std::streambuf {
+public:
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool isHolding() {
+        std::lock_guard lock(m_mutex);
+        return m_holding;
+    }
+    std::string text() {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        std::unique_lock lock(m_mutex);
+        m_holding = true;
+        m_changed.wait(lock, [this] { return m_released; });
+        m_text.append(data, static_cast<std::size_t>(size));
+        return size;
+    }
+    int_type overflow(int_type c) override {
+        const char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_released = false;
+    std::string m_text;
+};
+
+// While the log's sink takes nothing, its backlog stays within its bound: the lines past it are
+// dropped, and their count is logged once the sink takes the backlog.
+TEST(SimLog, ABacklogPastItsBoundDropsLinesAndSaysHowMany) {
+    HeldSink sink;
+    std::ostream out(&sink);
+    sim::SimClock clock(kStart, 1, [] { return 0.0; });
+    sim::SimWorld world(demoFleet(), clock);
+    sim::Faults faults;
+    sim::SimServer::Options options;
+    options.port = 0;
+    options.log = &out;
+    options.logBacklogBytes = 16 * 1024;
+    sim::SimServer server(world, faults, options);
+    ASSERT_GT(server.bind(), 0) << server.error();
+    server.start();
+
+    // Lines of about 200 bytes: 80 KB in all.
+    constexpr int kRequests = 400;
+    const std::string request =
+        "GET /nowhere?" + std::string(180, 'k') + "=1 HTTP/1.1\r\nHost: x\r\n";
+    std::string requests;
+    for (int k = 0; k < kRequests; ++k)
+        requests += request + (k + 1 < kRequests ? "\r\n" : "Connection: close\r\n\r\n");
+    RawClient client(server.port());
+    std::thread writer([&] { client.send(requests); });
+    const auto answers = client.receive();
+    writer.join();
+    ASSERT_EQ(statusOf(answers), 404);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!sink.isHolding() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(sink.isHolding());
+    sink.release();
+    server.stop(); // the log is complete once the server has stopped
+
+    // Every request is in the log, or counted among the dropped (once or more, as the backlog
+    // drained).
+    const auto log = sink.text();
+    std::size_t logged = 0;
+    std::size_t dropped = 0;
+    for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        const auto line = log.substr(start, end - start);
+        if (line.find(" keys=") != std::string::npos)
+            ++logged;
+        else if (line.ends_with(" log lines dropped: the log's sink fell behind"))
+            dropped += std::stoul(line.substr(15));
+        else
+            ADD_FAILURE() << line;
+    }
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(logged + dropped, std::size_t(kRequests));
+    EXPECT_LE(log.size(), 2 * options.logBacklogBytes + 200) << "one backlog held, one written";
 }
 
 TEST_F(SimHardening, FaultNumbersOutOfRangeAreRefused) {

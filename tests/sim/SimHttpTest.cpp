@@ -33,6 +33,18 @@ std::size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
+// Waits for a condition of the server, polling; false when the deadline passes first.
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
 std::string nested(int depth) {
     return std::string(static_cast<std::size_t>(depth), '[') +
            std::string(static_cast<std::size_t>(depth), ']');
@@ -52,22 +64,26 @@ TEST(SimJsonDepth, NestingIsCountedOutsideStringsOnly) {
     EXPECT_FALSE(sim::nestsDeeperThan("]]]]]][", 1));
 }
 
-// Arrays inside one another (here 400,000 of them, 800 KB) once crashed the simulator when a
-// command or the admin's vehicle change turned them back into text.
+// Arrays inside one another (400,000 of them, 800 KB) once crashed the simulator when a command
+// or the admin's vehicle change turned them back into text. Each path gets as deep a body as it
+// takes.
 TEST(SimJsonDepth, DeeplyNestedBodiesAreRefusedAndTheServerLives) {
     SimHarness sim;
-    const std::string deep = nested(400000);
-    const std::string paths[] = {
-        std::string(sim::kServiceBase) + "smsctrl/v1/chg/demo/1",
-        std::string(sim::kServiceBase) + "tbox/v1/static/demo/1",
-        "/sim/admin/vehicles/2001",
-        "/sim/admin/faults",
+    const struct {
+        std::string path;
+        int depth;
+    } cases[] = {
+        {std::string(sim::kServiceBase) + "smsctrl/v1/chg/demo/1", 32000},
+        {std::string(sim::kServiceBase) + "tbox/v1/static/demo/1", 32000},
+        {"/sim/admin/vehicles/2001", 32000},
+        {"/sim/admin/faults", 400000},
     };
-    for (const auto& path : paths) {
+    for (const auto& c : cases) {
+        const std::string deep = nested(c.depth);
         for (const auto& body : {"{\"autoId\":" + deep + "}", deep}) {
-            SCOPED_TRACE(path);
+            SCOPED_TRACE(c.path);
             RawClient client(sim.port);
-            client.send(post(path, body));
+            client.send(post(c.path, body));
             const auto answer = client.receive();
             EXPECT_EQ(statusOf(answer), 400) << answer.substr(0, 200);
             EXPECT_NE(answer.find("deeper than 64"), std::string::npos);
@@ -96,6 +112,9 @@ TEST(SimHttpFraming, HeadsAreReadByTheStandard) {
          400},
         {"a bare CR in a value", get + "Host: x\r\nX-Note: a\rb\r\n\r\n", 400},
         {"HTTP/1.1 without Host", get + "Connection: close\r\n\r\n", 400},
+        {"two Host headers", get + "Host: a\r\nhost: a\r\nConnection: close\r\n\r\n", 400},
+        {"HTTP/1.0 with two Host headers",
+         "GET /sim/admin/state HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n", 400},
         {"lines ending in a bare LF", "GET /sim/admin/state HTTP/1.1\nHost: x\n\n", 400},
         {"the absolute form",
          "GET http://127.0.0.1:" + std::to_string(sim.port) +
@@ -130,21 +149,23 @@ TEST(SimHttpFraming, HeaderLookupsIgnoreCase) {
     EXPECT_NE(answer.find("\"resultCode\":1"), std::string::npos) << answer;
 }
 
-// The last answer a connection carries says so.
-TEST(SimHttpConnection, TheLastAnswerOnAConnectionSaysClose) {
+// The last answer a connection carries says so, and arrives: the requests written after it are
+// taken and dropped, never left unread to reset the connection under the answers.
+TEST(SimHttpConnection, TheLastAnswerOnAConnectionSaysCloseAndArrives) {
     SimHarness sim;
-    RawClient client(sim.port);
+    RawClient client(sim.port, 4096);
+    constexpr int kMax = sim::http::Server::kMaxRequestsPerConnection;
     std::string requests;
-    for (int k = 0; k < sim::http::Server::kMaxRequestsPerConnection; ++k)
+    for (int k = 0; k < kMax + 200; ++k)
         requests += "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n";
-    ASSERT_TRUE(client.send(requests));
+    std::thread writer([&] { client.send(requests); });
     const auto answers = client.receive();
-    EXPECT_EQ(count(answers, "HTTP/1.1 404"),
-              std::size_t(sim::http::Server::kMaxRequestsPerConnection));
-    EXPECT_EQ(count(answers, "Connection: keep-alive"),
-              std::size_t(sim::http::Server::kMaxRequestsPerConnection - 1));
+    writer.join();
+    EXPECT_EQ(count(answers, "HTTP/1.1 404"), std::size_t(kMax));
+    EXPECT_EQ(count(answers, "Connection: keep-alive"), std::size_t(kMax - 1));
     EXPECT_EQ(count(answers, "Connection: close"), 1u);
     EXPECT_LT(answers.rfind("Connection: keep-alive"), answers.find("Connection: close"));
+    EXPECT_FALSE(client.wasReset());
 }
 
 // Connections waiting for their next request make room for a new one: the one idle longest is
@@ -199,46 +220,150 @@ TEST(SimHttpConnection, AnAnswerNeverReadIsDroppedAtTheWriteDeadline) {
     sim::http::Limits limits;
     limits.writeTimeout = 300ms;
     SimHarness sim(demoFleet(), limits);
-    for (int k = 0; k < 3; ++k) {
+    // A listing of about 500 KB (control characters take six bytes each in JSON), asked for 30
+    // times: more than the sockets hold.
+    for (int k = 0; k < 10; ++k) {
         sim::Fault fault;
         fault.path = "/nowhere/" + std::to_string(k);
-        fault.body = std::string(1 << 20, '\x01'); // six bytes each in JSON: 18 MiB in all
+        fault.body = std::string(8000, '\x01');
         ASSERT_TRUE(sim.faults.add(fault));
     }
+    constexpr int kRequests = 30;
+    std::string requests;
+    for (int k = 0; k < kRequests; ++k)
+        requests += "GET /sim/admin/faults HTTP/1.1\r\nHost: x\r\n\r\n";
     RawClient client(sim.port, 4096);
-    client.send("GET /sim/admin/faults HTTP/1.1\r\nHost: x\r\n\r\n");
-    // The answer takes a while to make on a slow build: it starts, then stalls unread.
-    ASSERT_TRUE(client.readable(30000));
-    std::this_thread::sleep_for(1s);
-    const auto answer = client.receive(1000);
-    ASSERT_EQ(statusOf(answer), 200);
-    const auto length = std::stoul(answer.substr(answer.find("Content-Length: ") + 16));
-    EXPECT_LT(answer.size() - answer.find("\r\n\r\n") - 4, length);
+    client.send(requests);
+    const auto& http = sim.server->httpServer();
+    ASSERT_TRUE(waitFor([&] { return http.connections() == 1; }, 5s));
+    EXPECT_TRUE(waitFor([&] { return http.connections() == 0; }, 30s)) << "never closed";
+    const auto answers = client.receive(1000);
+    EXPECT_EQ(statusOf(answers), 200);
+    EXPECT_LT(count(answers, "HTTP/1.1 200"), std::size_t(kRequests));
 }
 
-// The bodies being read at once are bounded: past the bound, 503; as they end, room returns.
-TEST(SimHttpConnection, BodiesBeingReadAtOnceAreBounded) {
+// Promised bodies hold nothing: heads announcing large bodies that never come leave the body
+// bound to the others.
+TEST(SimHttpBodies, PromisesHoldNoBodyBytes) {
     sim::http::Limits limits;
-    limits.maxBodiesInFlight = 4 << 20;
+    limits.maxBodyBytesHeld = 64 * 1024;
     SimHarness sim(demoFleet(), limits);
-    const std::string head =
-        "POST /sim/sms HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string((1 << 20) - 1) +
-        "\r\n\r\n";
-    std::vector<std::unique_ptr<RawClient>> holding;
-    for (int k = 0; k < 4; ++k) {
-        holding.push_back(std::make_unique<RawClient>(sim.port));
-        holding.back()->send(head + "{\"recipient\":");
-        EXPECT_EQ(holding.back()->receive(100), "") << k;
+    const std::string promise = "POST /sim/admin/faults HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                std::to_string(limits.maxBody) + "\r\n\r\n";
+    std::vector<std::unique_ptr<RawClient>> promising;
+    for (int k = 0; k < 8; ++k) {
+        promising.push_back(std::make_unique<RawClient>(sim.port));
+        promising.back()->send(promise + "{");
     }
-    RawClient refused(sim.port);
-    refused.send(head);
-    const auto answer = refused.receive();
-    EXPECT_EQ(statusOf(answer), 503) << answer;
-    holding.pop_back();
-    std::this_thread::sleep_for(100ms);
-    RawClient next(sim.port);
-    next.send(head);
-    EXPECT_EQ(next.receive(300), "") << "its body is being waited for";
+    const auto& http = sim.server->httpServer();
+    ASSERT_TRUE(waitFor([&] { return http.bodyBytesHeld() == 8; }, 5s)) << http.bodyBytesHeld();
+    RawClient client(sim.port);
+    client.send(post("/sim/sms", R"({"recipient":"1064899000003","body":"CHG"})"));
+    EXPECT_EQ(statusOf(client.receive()), 200);
+    for (auto& p : promising)
+        EXPECT_FALSE(p->readable(0)) << "a promise is not closed while there is room";
+}
+
+// Past the bound on body bytes held, the unfinished request that has made the least progress is
+// closed: here the oldest with the fewest bytes, never the newcomer sending faster.
+TEST(SimHttpBodies, BytesHeldPastTheirBoundCloseTheLeastProgress) {
+    sim::http::Limits limits;
+    limits.maxBodyBytesHeld = 64 * 1024;
+    SimHarness sim(demoFleet(), limits);
+    const auto& http = sim.server->httpServer();
+    const auto upload = [&](std::size_t bytes) {
+        auto client = std::make_unique<RawClient>(sim.port);
+        client->send("POST /sim/admin/faults HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                     std::to_string(limits.maxBody) + "\r\n\r\n" + std::string(bytes, ' '));
+        return client;
+    };
+    std::vector<std::unique_ptr<RawClient>> holding;
+    std::size_t held = 0;
+    for (const std::size_t kib : {12, 13, 15}) {
+        holding.push_back(upload(kib * 1024));
+        held += kib * 1024;
+        ASSERT_TRUE(waitFor([&] { return http.bodyBytesHeld() == held; }, 5s))
+            << http.bodyBytesHeld() << " of " << held;
+    }
+    // Past the bound it holds more than any of them, and began last.
+    const auto newcomer = upload(30 * 1024);
+    EXPECT_TRUE(holding.front()->closed(2000)) << "the one with the least progress";
+    EXPECT_TRUE(waitFor([&] { return http.bodyBytesHeld() == (13 + 15 + 30) * 1024; }, 5s))
+        << http.bodyBytesHeld();
+    EXPECT_FALSE(newcomer->readable(0));
+    EXPECT_FALSE(holding[1]->readable(0));
+    EXPECT_FALSE(holding[2]->readable(0));
+}
+
+// Past the connection bounds, a newcomer closes the connection that gives up least instead of
+// being turned away; one address never holds more than its share.
+TEST(SimHttpConnection, NewcomersMakeRoomAndOnePeerHoldsItsShareAtMost) {
+    sim::http::Limits limits;
+    limits.maxConnections = 6;
+    limits.maxConnectionsPerPeer = 3;
+    SimHarness sim(demoFleet(), limits);
+    const auto& http = sim.server->httpServer();
+    const auto halfHeads = [&](const char* from, int n) {
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int k = 0; k < n; ++k) {
+            clients.push_back(std::make_unique<RawClient>(sim.port, 0, from));
+            clients.back()->send("GET /sim/admin/state HTTP/1.1\r\nHost: x\r\n");
+        }
+        return clients;
+    };
+    // Drops the clients whose connection the server has closed; how many.
+    const auto closedAmong = [](std::vector<std::unique_ptr<RawClient>>& clients) {
+        return std::erase_if(clients, [](const auto& c) { return c->closed(0); });
+    };
+    auto first = halfHeads("127.0.0.2", 5);
+    std::size_t closed = 0;
+    EXPECT_TRUE(waitFor([&] { return (closed += closedAmong(first)) >= 2; }, 5s));
+    EXPECT_EQ(http.connections(), 3u) << "the address holds three at most";
+    auto second = halfHeads("127.0.0.3", 3);
+    ASSERT_TRUE(waitFor([&] { return http.connections() == 6; }, 5s)) << http.connections();
+
+    RawClient client(sim.port);
+    client.send("GET /sim/admin/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(statusOf(client.receive()), 200) << "served, not turned away";
+    closed = 0;
+    EXPECT_TRUE(
+        waitFor([&] { return (closed += closedAmong(first) + closedAmong(second)) >= 1; }, 5s));
+    EXPECT_EQ(first.size() + second.size(), 5u);
+}
+
+// A connection whose peer has gone frees its place at once, even while its answer is delayed;
+// one whose peer stays gets the delayed answer, then the request it sent meanwhile.
+TEST(SimHttpConnection, PeersThatHangUpFreeTheirPlaceDuringADelay) {
+    sim::http::Limits limits;
+    limits.maxConnections = 4;
+    SimHarness sim(demoFleet(), limits);
+    std::string error;
+    ASSERT_TRUE(sim.faults.add(*sim::Faults::fromSpec("/slow=delay:60000", error)));
+    ASSERT_TRUE(sim.faults.add(*sim::Faults::fromSpec("/wait=delay:200", error)));
+    const auto& http = sim.server->httpServer();
+    {
+        std::vector<std::unique_ptr<RawClient>> leaving;
+        for (int k = 0; k < 4; ++k) {
+            leaving.push_back(std::make_unique<RawClient>(sim.port));
+            leaving.back()->send("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+        }
+        ASSERT_TRUE(waitFor([&] { return http.connections() == 4; }, 5s)) << http.connections();
+    }
+    EXPECT_TRUE(waitFor([&] { return http.connections() == 0; }, 5s)) << http.connections();
+    {
+        RawClient next(sim.port);
+        next.send("GET /sim/admin/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(statusOf(next.receive()), 200);
+    }
+    ASSERT_TRUE(waitFor([&] { return http.connections() == 0; }, 5s)) << http.connections();
+
+    RawClient staying(sim.port);
+    staying.send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(waitFor([&] { return http.connections() == 1; }, 5s));
+    staying.send("GET /sim/admin/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const auto answers = staying.receive();
+    EXPECT_EQ(statusOf(answers), 404) << answers.substr(0, 200);
+    EXPECT_EQ(count(answers, "HTTP/1.1 200"), 1u);
 }
 
 // Out of descriptors, the server waits for one to free instead of spinning, then serves the
@@ -319,7 +444,7 @@ TEST(SimAdminBounds, TimeStepsAndTheFaultListAreBounded) {
     EXPECT_EQ(sim.faults.toJson().size(), sim::Faults::kMaxFaults);
 
     sim.faults.clear();
-    const std::string big(1000000, 'x');
+    const std::string big(sim::Faults::kMaxBytes / 4 - 10, 'x');
     int added = 0;
     for (int k = 0; k < 6; ++k) {
         const auto answer = client->Post(

@@ -1,12 +1,25 @@
 // evremote-sim as a process: started on a free port with the demo data, the way end-to-end tests
 // and ./run start it.
 
+#include "RawClient.h"
+
 #include "tests/support/SimProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -81,6 +94,71 @@ TEST(SimProcess, RefusesWhatItMustNotDo) {
     ASSERT_TRUE(first) << error;
     EXPECT_FALSE(
         SimProcess::start(withArguments({"--port", std::to_string(first->port())}), &error));
+}
+
+// With standard error a pipe nobody reads, the log's writer blocks on it for good; SIGTERM still
+// ends the process at once (within its grace of half a second; the bound here allows for a busy
+// machine).
+TEST(SimProcess, EndsOnSigtermWhileItsLogIsNotRead) {
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        execl(EVREMOTE_SIM_BINARY, EVREMOTE_SIM_BINARY, "--port", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    std::string line;
+    char c = 0;
+    pollfd ready{out[0], POLLIN, 0};
+    while (poll(&ready, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    const auto colon = line.rfind(':');
+    const int port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+    EXPECT_GT(port, 0) << line;
+
+    // Requests with 8 KB of parameter keys each until the pipe is full, then a few more.
+    std::string target = "/nowhere?";
+    for (int k = 0; target.size() < 8000; ++k)
+        target += "parameterKey" + std::to_string(100000 + k) + "=&";
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    const int capacity = fcntl(err[0], F_GETPIPE_SZ);
+    int pending = 0;
+    int more = 20;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    {
+        simtest::RawClient client(port > 0 ? port : 1);
+        while (more > 0 && std::chrono::steady_clock::now() < deadline && client.send(request)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ioctl(err[0], FIONREAD, &pending);
+            more -= pending >= capacity;
+        }
+    }
+    EXPECT_EQ(more, 0) << "the log's pipe never filled: " << pending << " of " << capacity;
+
+    const auto start = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(out[0]);
+    close(err[0]);
+    EXPECT_TRUE(ended);
+    EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 TEST(SimProcess, PrintsTheDemoAccount) {

@@ -2,6 +2,8 @@
 
 #include "SimHarness.h"
 
+#include "sim/SmsGateway.h"
+
 namespace simtest {
 namespace {
 
@@ -149,6 +151,41 @@ TEST_F(SmsGateway, SmsReportIsAnsweredUnderItsOwnMemberAndRecorded) {
     ASSERT_EQ(messages["reports"].size(), 1u);
     EXPECT_EQ(messages["reports"][0]["controlSMSType"], "74");
     EXPECT_EQ(messages["reports"][0]["smsContent"], "AC");
+}
+
+// A text message is short, and the inbox keeps the latest within its bound in bytes, counted as
+// the admin's listing writes them: one full of control characters (six bytes each in JSON)
+// counts as what it costs to list.
+TEST_F(SmsGateway, MessagesAreShortAndTheInboxIsBoundedInBytes) {
+    const auto c = sim.client();
+    const auto send = [&](const std::string& body) {
+        return c->Post("/sim/sms", json{{"recipient", "1064899999999"}, {"body", body}}.dump(),
+                       "application/json");
+    };
+    const auto longest = send(std::string(sim::kMaxSmsBodyBytes, 'x'));
+    ASSERT_TRUE(longest);
+    EXPECT_EQ(longest->status, 202);
+    const auto tooLong = send(std::string(sim::kMaxSmsBodyBytes + 1, 'x'));
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->status, 413);
+    EXPECT_NE(tooLong->body.find("at most 4096 bytes"), std::string::npos) << tooLong->body;
+
+    for (const char fill : {'x', '\x01'}) {
+        SCOPED_TRACE(static_cast<int>(fill));
+        constexpr int kSent = 100;
+        for (int k = 0; k < kSent; ++k)
+            ASSERT_EQ(send(std::to_string(k) + ":" + std::string(4000, fill))->status, 202);
+        const auto listing = c->Get("/sim/admin/messages");
+        ASSERT_TRUE(listing);
+        const auto received = json::parse(listing->body)["received"];
+        ASSERT_FALSE(received.empty());
+        EXPECT_LT(received.size(), std::size_t(kSent));
+        EXPECT_TRUE(received.back()["body"].get<std::string>().starts_with("99:"));
+        std::size_t listed = 0;
+        for (const auto& m : received)
+            listed += m.dump().size();
+        EXPECT_LE(listed, sim::SimWorld::kMessageBytesKept + received.size() * 200);
+    }
 }
 
 } // namespace
