@@ -137,7 +137,8 @@ TEST(SimProcess, EndsOnSigtermWhileItsLogIsNotRead) {
         while (more > 0 && std::chrono::steady_clock::now() < deadline && client.send(request)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ioctl(err[0], FIONREAD, &pending);
-            more -= pending >= capacity;
+            // Full once less than a page is free: what the log writes may not fit the rest.
+            more -= capacity - pending < 4096;
         }
     }
     EXPECT_EQ(more, 0) << "the log's pipe never filled: " << pending << " of " << capacity;
