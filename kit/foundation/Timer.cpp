@@ -8,10 +8,11 @@ namespace kit {
 namespace {
 constexpr double kMinimumInterval = 0.0001;
 
-// The valid timers, so that a clock's can be found when it ends. Main thread only.
+// The valid timers, so that a clock's can be found when it ends. Never destroyed: a static
+// object's destructor may still invalidate a timer as the process ends. Main thread only.
 std::vector<Timer*>& validTimers() {
-    static std::vector<Timer*> timers;
-    return timers;
+    static auto* const timers = new std::vector<Timer*>;
+    return *timers;
 }
 } // namespace
 
@@ -32,7 +33,6 @@ Timer::Timer(double interval, Repeats repeats, std::function<void()> onFire,
       m_onFire(std::move(onFire)), m_target(std::move(target)) {}
 
 Timer::~Timer() {
-    std::erase(validTimers(), this);
     if (auto clock = m_clock.lock(); clock && m_task)
         clock->cancel(m_task);
 }

@@ -18,9 +18,10 @@ std::shared_ptr<ViewController> outermost(std::shared_ptr<ViewController> contro
 } // namespace
 
 namespace {
+// Never destroyed: static objects (the shared popup's controller) may outlive any other static.
 std::vector<const ViewController*>& liveControllers() {
-    static std::vector<const ViewController*> controllers;
-    return controllers;
+    static auto* const controllers = new std::vector<const ViewController*>;
+    return *controllers;
 }
 } // namespace
 

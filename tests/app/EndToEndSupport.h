@@ -98,6 +98,25 @@ launchApplication(std::shared_ptr<kit::ApplicationDelegate>& delegate) {
     return root;
 }
 
+// Starts a session of the whole application: evremote-sim on a free port with the dispatcher
+// pointed at it, the preferences in the folder data, and the application launched as the phone
+// launches it (launchApplication). A fatal failure when something of it fails: call it inside
+// ASSERT_NO_FATAL_FAILURE.
+inline void startSession(std::unique_ptr<SimProcess>& sim, const QTemporaryDir& data,
+                         std::shared_ptr<kit::NavigationController>& root,
+                         std::shared_ptr<kit::ApplicationDelegate>& delegate) {
+    std::string error;
+    SimProcess::Options options;
+    options.binary = EVREMOTE_SIM_BINARY;
+    sim = SimProcess::start(options, &error);
+    ASSERT_TRUE(sim) << error;
+    setVKServiceBaseURLForTesting(QString::fromStdString(sim->serviceUrl()));
+    ASSERT_TRUE(data.isValid());
+    kit::Preferences::setDataDirectory(data.path());
+    root = launchApplication(delegate);
+    ASSERT_TRUE(root);
+}
+
 // Ends a session of the whole application on the system clock: its requests end while
 // evremote-sim still answers, so that no answer (nor its alert) reaches the next test; the
 // session's run loop ends with it, its timers (a find-car screen's refresh, a reply poll) and the
@@ -164,27 +183,13 @@ protected:
         EXPECT_TRUE(m_screens->allEnded());
     }
 
-    // Starts evremote-sim on a free port and points the dispatcher at it, gives the application
-    // a fresh preferences folder and the screen mode, empties the screenshot folder
-    // EVREMOTE_SCREENSHOT_DIR/<prefix>WxH and makes it the working folder, and launches the
-    // application with the storyboard's initial screen on the shown main window. A fatal failure
-    // when something of it fails: call it inside ASSERT_NO_FATAL_FAILURE.
+    // Gives the application the screen mode, empties the screenshot folder
+    // EVREMOTE_SCREENSHOT_DIR/<prefix>WxH and makes it the working folder, and starts the session
+    // (startSession) with a fresh preferences folder; with options.textMessages the device sends
+    // texts through the simulator's gateway. A fatal failure when something of it fails: call it
+    // inside ASSERT_NO_FATAL_FAILURE.
     void launch(const char* screenshotPrefix, EndToEndOptions options = {}) {
         const QSize pixels = GetParam().pixels;
-        std::string error;
-        SimProcess::Options simOptions;
-        simOptions.binary = EVREMOTE_SIM_BINARY;
-        m_sim = SimProcess::start(simOptions, &error);
-        ASSERT_TRUE(m_sim) << error;
-        setVKServiceBaseURLForTesting(QString::fromStdString(m_sim->serviceUrl()));
-        if (options.textMessages) {
-            kit::MessageGateway::setAddressForTesting(
-                QByteArray::fromStdString(m_sim->smsGateway()));
-            kit::Device::setCanSendText(true);
-        }
-
-        ASSERT_TRUE(m_data.isValid());
-        kit::Preferences::setDataDirectory(m_data.path());
         kit::Screen::setCurrentMode(pixels);
         m_output = QStringLiteral(EVREMOTE_SCREENSHOT_DIR "/%1%2x%3")
                        .arg(QLatin1String(screenshotPrefix))
@@ -194,8 +199,12 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_output));
         QDir::setCurrent(m_output);
 
-        m_root = launchApplication(m_delegate);
-        ASSERT_TRUE(m_root);
+        ASSERT_NO_FATAL_FAILURE(startSession(m_sim, m_data, m_root, m_delegate));
+        if (options.textMessages) {
+            kit::MessageGateway::setAddressForTesting(
+                QByteArray::fromStdString(m_sim->smsGateway()));
+            kit::Device::setCanSendText(true);
+        }
     }
 
     // A script of tests/app/scripts, or steps written in the test: success, or the message of

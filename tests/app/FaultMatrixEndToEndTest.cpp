@@ -186,17 +186,8 @@ protected:
         m_screens.emplace();
         kit::Clock::setCurrent(std::make_shared<UnpausedClock>());
         kit::HttpEngine::shared().setFreshConnectionsForTesting(true);
-        std::string error;
-        testing_support::SimProcess::Options simOptions;
-        simOptions.binary = EVREMOTE_SIM_BINARY;
-        m_sim = testing_support::SimProcess::start(simOptions, &error);
-        ASSERT_TRUE(m_sim) << error;
-        setVKServiceBaseURLForTesting(QString::fromStdString(m_sim->serviceUrl()));
-        kit::Preferences::setDataDirectory(m_data.path());
         kit::Screen::setCurrentMode(QSize(640, 1136));
-
-        m_root = testing_support::launchApplication(m_delegate);
-        ASSERT_TRUE(m_root);
+        ASSERT_NO_FATAL_FAILURE(testing_support::startSession(m_sim, m_data, m_root, m_delegate));
         kit::AlertView::setShowObserver([this](const kit::AlertView& alert) {
             m_alerts << alert.title() + QStringLiteral(": ") + alert.message();
         });

@@ -44,16 +44,7 @@ protected:
 
     void SetUp() override {
         m_screens.emplace();
-        std::string error;
-        testing_support::SimProcess::Options options;
-        options.binary = EVREMOTE_SIM_BINARY;
-        m_sim = testing_support::SimProcess::start(options, &error);
-        ASSERT_TRUE(m_sim) << error;
-        setVKServiceBaseURLForTesting(QString::fromStdString(m_sim->serviceUrl()));
-        ASSERT_TRUE(m_data.isValid());
-        kit::Preferences::setDataDirectory(m_data.path());
-        m_root = testing_support::launchApplication(m_delegate);
-        ASSERT_TRUE(m_root);
+        ASSERT_NO_FATAL_FAILURE(testing_support::startSession(m_sim, m_data, m_root, m_delegate));
         kit::AlertView::setShowObserver(
             [this](const kit::AlertView& alert) { m_alerts << alert.message(); });
     }
